@@ -1,0 +1,50 @@
+// CString: an owned, growable byte string.
+//
+// The bytes are not interpreted (no encoding, no case folding, no locale). The count is
+// explicit, so a CString may hold NUL bytes; text output stops at the first of them.
+// Failures of the stored std::string (std::bad_alloc, std::length_error) pass through.
+#pragma once
+
+#include "tesk_core/Types.h"
+
+#include <iosfwd>
+#include <string>
+
+class CString
+{
+public:
+    CString() noexcept = default;
+    // Throws std::invalid_argument for a null pointer.
+    CString( const char* Text );
+    CString( const CString& Other ) = default;
+    // Takes over Other's storage and leaves Other empty.
+    CString( CString&& Other ) noexcept;
+    CString& operator=( const CString& Other ) = default;
+    // Takes over Other's storage and leaves Other empty.
+    CString& operator=( CString&& Other ) noexcept;
+    ~CString() = default;
+
+    bool IsEmpty() const noexcept { return m_String.empty(); }
+    // The count narrowed to 32 bits: exact for every text shorter than 2^31 bytes.
+    int32 GetSize() const noexcept { return static_cast<int32>( static_cast<uint32>( m_String.size() ) ); }
+    const std::string& GetString() const noexcept { return m_String; }
+
+    friend bool operator==( const CString& A, const CString& B ) noexcept { return A.m_String == B.m_String; }
+    friend bool operator!=( const CString& A, const CString& B ) noexcept { return !( A == B ); }
+
+    friend CString operator+( const CString& Left, const CString& Right );
+    friend CString operator+( CString&& Left, const CString& Right );
+    friend CString operator+( const char* Left, const CString& Right );
+    friend CString operator+( const CString& Left, const char* Right );
+    friend CString operator+( CString&& Left, const char* Right );
+    friend CString operator+( const CString& Left, char Right );
+    friend CString operator+( CString&& Left, char Right );
+
+private:
+    explicit CString( std::string&& Text ) noexcept : m_String( std::move( Text ) ) {}
+
+    std::string m_String;
+};
+
+// Writes the bytes before the first NUL, unquoted.
+std::ostream& operator<<( std::ostream& Stream, const CString& Text );

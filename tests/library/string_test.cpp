@@ -1,0 +1,268 @@
+#include <catch2/catch.hpp>
+
+#include <tesk_core/String.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+using namespace std::string_literals;
+
+namespace
+{
+// Only '+' with a NUL character can put a NUL byte inside a CString.
+CString WithNul( const char* Before, const char* After ) { return ( CString( Before ) + '\0' ) + After; }
+
+std::string Printed( const CString& Text )
+{
+    std::ostringstream Stream;
+    Stream << Text;
+    return Stream.str();
+}
+
+const char* const LongText = "a text well past any small-string buffer, so that it lives on the heap";
+} // namespace
+
+static_assert( sizeof( CString ) == sizeof( std::string ), "CString stores nothing but its string" );
+static_assert( std::is_nothrow_move_constructible<CString>::value, "" );
+static_assert( std::is_nothrow_default_constructible<CString>::value, "" );
+
+TEST_CASE( "CString construction", "[string]" )
+{
+    struct Case
+    {
+        const char* Label;
+        const char* Text;
+        std::string Expected;
+    };
+    const Case Cases[] = {
+        { "empty array", "", ""s },
+        { "one character", "x", "x"s },
+        { "text", "Hello world!", "Hello world!"s },
+        { "stops at the first NUL", "ab\0cd", "ab"s },
+        { "bytes above 127", "\xD7\xFF", "\xD7\xFF"s },
+        { "long text", LongText, std::string( LongText ) },
+    };
+    for ( const Case& C : Cases )
+    {
+        INFO( C.Label );
+        CString s( C.Text );
+        CHECK( s.GetString() == C.Expected );
+        CHECK( s.GetSize() == static_cast<int32>( C.Expected.size() ) );
+        CHECK( s.IsEmpty() == C.Expected.empty() );
+        CHECK( s.GetString().c_str()[C.Expected.size()] == '\0' );
+    }
+
+    CString Default;
+    CHECK( Default.IsEmpty() );
+    CHECK( Default.GetSize() == 0 );
+    CHECK( Default.GetString().empty() );
+    CHECK( Default == CString( "" ) );
+}
+
+TEST_CASE( "CString rejects a null character pointer", "[string]" )
+{
+    const char* Null = nullptr;
+    const CString Text( "abc" );
+    CString Expiring( "abc" );
+    CHECK_THROWS_AS( CString( Null ), std::invalid_argument );
+    CHECK_THROWS_AS( Null + Text, std::invalid_argument );
+    CHECK_THROWS_AS( Text + Null, std::invalid_argument );
+    CHECK_THROWS_AS( std::move( Expiring ) + Null, std::invalid_argument );
+    // The rejected call took nothing.
+    CHECK( Expiring.GetString() == "abc" );
+}
+
+TEST_CASE( "CString copy is independent and complete", "[string]" )
+{
+    const CString Sources[] = { CString(), CString( "Hello world!" ), CString( LongText ), WithNul( "ab", "cd" ) };
+    for ( const CString& Source : Sources )
+    {
+        INFO( Source.GetString() );
+        CString Copy( Source );
+        CHECK( Copy == Source );
+        CHECK( Copy.GetString() == Source.GetString() );
+        CHECK( Copy.GetSize() == Source.GetSize() );
+        if ( !Source.IsEmpty() )
+        {
+            CHECK( Copy.GetString().data() != Source.GetString().data() );
+        }
+        CString Assigned;
+        Assigned = Source;
+        CHECK( Assigned == Source );
+    }
+}
+
+TEST_CASE( "CString move takes the text and leaves the source empty and usable", "[string]" )
+{
+    const std::string Texts[] = { ""s, "Hello world!"s, std::string( LongText ), "ab\0cd"s };
+    for ( const std::string& Text : Texts )
+    {
+        INFO( Text );
+        CString Source = CString( Text.substr( 0, Text.find( '\0' ) ).c_str() );
+        if ( Text.find( '\0' ) != std::string::npos )
+        {
+            Source = WithNul( "ab", "cd" );
+        }
+        CString Moved( std::move( Source ) );
+        CHECK( Moved.GetString() == Text );
+        CHECK( Source.IsEmpty() );
+        CHECK( Source.GetSize() == 0 );
+        CHECK( Source.GetString().empty() );
+        // A moved-from text is an ordinary empty one.
+        CHECK( ( Source + "again" ).GetString() == "again" );
+        Source = std::move( Moved );
+        CHECK( Source.GetString() == Text );
+        CHECK( Moved.IsEmpty() );
+    }
+
+    SECTION( "a long text's storage is taken over, not copied" )
+    {
+        CString Source( LongText );
+        const char* const Storage = Source.GetString().data();
+        CString Moved( std::move( Source ) );
+        CHECK( Moved.GetString().data() == Storage );
+
+        CString Assigned;
+        Assigned = std::move( Moved );
+        CHECK( Assigned.GetString().data() == Storage );
+    }
+
+    SECTION( "self-move assignment keeps the text" )
+    {
+        CString Self( LongText );
+        CString& Alias = Self;
+        Self = std::move( Alias );
+        CHECK( Self.GetString() == LongText );
+    }
+}
+
+TEST_CASE( "CString equality compares every byte of the count", "[string]" )
+{
+    struct Case
+    {
+        CString A;
+        CString B;
+        bool Equal;
+    };
+    const Case Cases[] = {
+        { CString(), CString( "" ), true },
+        { CString( "Hello" ), CString( "Hello" ), true },
+        { CString( "Hello" ), CString( "Hell" ), false },
+        { CString( "Hell" ), CString( "Hello" ), false },
+        { CString( "Hello" ), CString( "hello" ), false },
+        { CString( "Hello" ), CString( "HELLO" ), false },
+        { WithNul( "ab", "cd" ), WithNul( "ab", "cd" ), true },
+        { WithNul( "ab", "cd" ), WithNul( "ab", "ce" ), false },
+        { WithNul( "ab", "" ), CString( "ab" ), false },
+        { CString( "" ), CString( "" ) + '\0', false },
+    };
+    for ( const Case& C : Cases )
+    {
+        INFO( C.A.GetString() << " == " << C.B.GetString() );
+        CHECK( ( C.A == C.B ) == C.Equal );
+        CHECK( ( C.B == C.A ) == C.Equal );
+        CHECK( ( C.A != C.B ) == !C.Equal );
+    }
+}
+
+TEST_CASE( "CString concatenation forms", "[string]" )
+{
+    const std::string Nul = "ab\0cd"s;
+    struct Case
+    {
+        const char* Label;
+        CString ( *Concat )( CString& Operand );
+        CString Left;
+        std::string Expected;
+        bool LeftEmptied;
+    };
+    const Case Cases[] = {
+        { "1: CString + CString", []( CString& L ) { return L + CString( "!?" ); }, CString( "Hello" ), "Hello!?"s, false },
+        { "2: expiring + CString", []( CString& L ) { return std::move( L ) + CString( "!?" ); }, CString( "Hello" ), "Hello!?"s, true },
+        { "3: array + CString", []( CString& L ) { return "<<" + L; }, CString( "Hello" ), "<<Hello"s, false },
+        { "4: CString + array", []( CString& L ) { return L + "!?"; }, CString( "Hello" ), "Hello!?"s, false },
+        { "5: expiring + array", []( CString& L ) { return std::move( L ) + "!?"; }, CString( "Hello" ), "Hello!?"s, true },
+        { "6: CString + char", []( CString& L ) { return L + '!'; }, CString( "Hello" ), "Hello!"s, false },
+        { "7: expiring + char", []( CString& L ) { return std::move( L ) + '!'; }, CString( "Hello" ), "Hello!"s, true },
+        { "1 with NUL left", []( CString& L ) { return L + CString( "!" ); }, WithNul( "ab", "cd" ), Nul + "!", false },
+        { "2 with NUL left", []( CString& L ) { return std::move( L ) + CString( "!" ); }, WithNul( "ab", "cd" ), Nul + "!", true },
+        { "3 with NUL right", []( CString& R ) { return "<" + R; }, WithNul( "ab", "cd" ), "<" + Nul, false },
+        { "4 with NUL left", []( CString& L ) { return L + "!"; }, WithNul( "ab", "cd" ), Nul + "!", false },
+        { "5 with NUL left", []( CString& L ) { return std::move( L ) + "!"; }, WithNul( "ab", "cd" ), Nul + "!", true },
+        { "6 with NUL left", []( CString& L ) { return L + '!'; }, WithNul( "ab", "cd" ), Nul + "!", false },
+        { "7 with NUL left", []( CString& L ) { return std::move( L ) + '!'; }, WithNul( "ab", "cd" ), Nul + "!", true },
+        { "1 with NUL right", []( CString& L ) { return L + WithNul( "x", "y" ); }, CString( "<" ), "<x\0y"s, false },
+        { "2 with NUL right", []( CString& L ) { return std::move( L ) + WithNul( "x", "y" ); }, CString( "<" ), "<x\0y"s, true },
+        { "4 array stops at its NUL", []( CString& L ) { return L + "x\0y"; }, CString( "<" ), "<x"s, false },
+        { "6 a NUL character", []( CString& L ) { return L + '\0'; }, CString( "<" ), "<\0"s, false },
+        { "7 a NUL character", []( CString& L ) { return std::move( L ) + '\0'; }, CString( "<" ), "<\0"s, true },
+        { "1 empty operands", []( CString& L ) { return L + CString(); }, CString(), ""s, false },
+        { "5 long text", []( CString& L ) { return std::move( L ) + "!"; }, CString( LongText ), std::string( LongText ) + "!", true },
+    };
+    for ( const Case& C : Cases )
+    {
+        INFO( C.Label );
+        CString Operand( C.Left );
+        CString Result = C.Concat( Operand );
+        CHECK( Result.GetString() == C.Expected );
+        CHECK( Result.GetSize() == static_cast<int32>( C.Expected.size() ) );
+        if ( C.LeftEmptied )
+        {
+            CHECK( Operand.IsEmpty() );
+        }
+        else
+        {
+            CHECK( Operand == C.Left );
+        }
+    }
+
+    SECTION( "an expiring left operand's storage is reused" )
+    {
+        CString Left( LongText );
+        Left = std::move( Left ) + "";
+        const char* const Storage = Left.GetString().data();
+        CString Result = std::move( Left ) + "";
+        CHECK( Result.GetString().data() == Storage );
+    }
+
+    SECTION( "one object as both operands, both constant: the text twice, the object unchanged" )
+    {
+        CString s( "abc" );
+        CHECK( ( s + s ).GetString() == "abcabc" );
+        CHECK( s.GetString() == "abc" );
+    }
+
+    SECTION( "one object as expiring left and right operand: the right is read after the take-over" )
+    {
+        CString s( "abc" );
+        CString Result = std::move( s ) + s;
+        CHECK( Result.GetString() == "abc" );
+        CHECK( s.IsEmpty() );
+    }
+}
+
+TEST_CASE( "CString text output writes the bytes before the first NUL", "[string]" )
+{
+    struct Case
+    {
+        CString Text;
+        std::string Expected;
+    };
+    const Case Cases[] = {
+        { CString(), ""s },
+        { CString( "Hello world!" ), "Hello world!"s },
+        { CString( "\"quoted\"\t" ), "\"quoted\"\t"s },
+        { WithNul( "ab", "cd" ), "ab"s },
+        { CString() + '\0', ""s },
+    };
+    for ( const Case& C : Cases )
+    {
+        CHECK( Printed( C.Text ) == C.Expected );
+    }
+    std::ostringstream Stream;
+    Stream << CString( "a" ) << 1 << CString( "b" );
+    CHECK( Stream.str() == "a1b" );
+}
