@@ -1,0 +1,26 @@
+// Uses each part of the installed library once and checks what it gets.
+#include <tesk_core/Matrix4f.h>
+#include <tesk_core/Random.h>
+#include <tesk_core/String.h>
+#include <tesk_core/Vector.h>
+
+#include <cstdio>
+#include <iostream>
+
+int main()
+{
+    const CVector3f Offset( 1.0f, 25.0f, -2.0f );
+    CMatrix4f Translate = CMatrix4f::Identity();
+    Translate.m[12] = Offset.x;
+    Translate.m[13] = Offset.y;
+    Translate.m[14] = Offset.z;
+    const bool InverseOk = AlmostEqual( -Offset, CalcInverse( Translate ).GetTranslation() );
+
+    CRandom Random;
+    const float Draw = Random.NextFloat();
+    const bool DrawOk = Draw >= 0.0f && Draw <= 1.0f;
+
+    const CString Text = CString( "tesk" ) + "_core";
+    std::cout << Text << ( InverseOk && DrawOk ? " works" : " is broken" ) << '\n';
+    return InverseOk && DrawOk && Text.GetSize() == 9 ? 0 : 1;
+}
