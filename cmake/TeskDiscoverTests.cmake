@@ -14,5 +14,13 @@ function(tesk_discover_tests target)
         BYPRODUCTS "${script}"
         COMMENT "Listing the test cases of ${target}"
         VERBATIM)
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+    # Before the first build there is no list yet: a placeholder test fails instead.
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+    file(WRITE "${include_file}"
+        "if(EXISTS \"${script}\")\n"
+        "    include(\"${script}\")\n"
+        "else()\n"
+        "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
