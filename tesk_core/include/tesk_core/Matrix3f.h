@@ -1,0 +1,102 @@
+// CMatrix3f: a 3x3 float matrix for rotations.
+//
+// Stored column by column: element (row r, column c) is m[3c + r]. Vectors are columns,
+// multiplied on the right (M * v); in A * B, B is applied first.
+#pragma once
+
+#include "tesk_core/Vector.h"
+
+#include <cmath>
+
+class CMatrix3f
+{
+public:
+    float m[9];
+
+    // The zero matrix.
+    constexpr CMatrix3f() noexcept : m{} {}
+
+    static constexpr CMatrix3f Identity() noexcept
+    {
+        CMatrix3f Result;
+        Result.m[0] = 1.0f;
+        Result.m[4] = 1.0f;
+        Result.m[8] = 1.0f;
+        return Result;
+    }
+
+    // Right-handed rotation by Angle (radians, the full angle) about Axis, which is taken as
+    // given: it is not normalised.
+    static CMatrix3f FromAxisAngle( const CVector3f& Axis, float Angle ) noexcept
+    {
+        const float x = Axis.x;
+        const float y = Axis.y;
+        const float z = Axis.z;
+        const float c = std::cos( Angle );
+        const float s = std::sin( Angle );
+        const float t = 1.0f - c;
+        CMatrix3f Result;
+        Result.m[0] = ( x * x ) * t + c;
+        Result.m[1] = z * s + ( x * y ) * t;
+        Result.m[2] = ( x * z ) * t - y * s;
+        Result.m[3] = ( x * y ) * t - z * s;
+        Result.m[4] = ( y * y ) * t + c;
+        Result.m[5] = x * s + ( y * z ) * t;
+        Result.m[6] = y * s + ( x * z ) * t;
+        Result.m[7] = ( y * z ) * t - x * s;
+        Result.m[8] = ( z * z ) * t + c;
+        return Result;
+    }
+
+    CMatrix3f CalcTranspose() const noexcept
+    {
+        CMatrix3f Result;
+        Result.m[0] = m[0];
+        Result.m[1] = m[3];
+        Result.m[2] = m[6];
+        Result.m[3] = m[1];
+        Result.m[4] = m[4];
+        Result.m[5] = m[7];
+        Result.m[6] = m[2];
+        Result.m[7] = m[5];
+        Result.m[8] = m[8];
+        return Result;
+    }
+};
+
+// (A * B)[3c + r] = (A[r] * B[3c] + A[3 + r] * B[3c + 1]) + A[6 + r] * B[3c + 2].
+inline CMatrix3f operator*( const CMatrix3f& A, const CMatrix3f& B ) noexcept
+{
+    CMatrix3f Result;
+    for( int c = 0; c < 3; ++c )
+    {
+        for( int r = 0; r < 3; ++r )
+        {
+            Result.m[3 * c + r] = ( A.m[r] * B.m[3 * c] + A.m[3 + r] * B.m[3 * c + 1] ) + A.m[6 + r] * B.m[3 * c + 2];
+        }
+    }
+    return Result;
+}
+
+inline CVector3f operator*( const CMatrix3f& M, const CVector3f& V ) noexcept
+{
+    return CVector3f( ( M.m[0] * V.x + M.m[3] * V.y ) + M.m[6] * V.z,
+                      ( M.m[1] * V.x + M.m[4] * V.y ) + M.m[7] * V.z,
+                      ( M.m[2] * V.x + M.m[5] * V.y ) + M.m[8] * V.z );
+}
+
+// Row by row at AlmostEqualTolerance; stops at the first element out of tolerance.
+inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
+{
+    for( int r = 0; r < 3; ++r )
+    {
+        for( int c = 0; c < 3; ++c )
+        {
+            if( !AlmostEqual( A.m[3 * c + r], B.m[3 * c + r], AlmostEqualTolerance ) )
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+// CMatrix4f: a 4x4 float matrix, the engine's affine transform.
+//
+// Stored column by column: element (row r, column c) is m[4c + r]. Vectors are columns,
+// multiplied on the right (M * v); in A * B, B is applied first. An affine transform keeps
+// rotation and scale in rows 0-2 of columns 0-2, the translation in m[12], m[13], m[14], and
+// (0, 0, 0, 1) as its fourth row.
+#pragma once
+
+#include "tesk_core/Matrix3f.h"
+#include "tesk_core/Vector.h"
+
+#include <cmath>
+
+class CMatrix4f;
+
+CMatrix4f operator*( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
+CMatrix4f operator*( const CMatrix4f& M, float S ) noexcept;
+
+class CMatrix4f
+{
+public:
+    float m[16];
+
+    // The zero matrix.
+    constexpr CMatrix4f() noexcept : m{} {}
+
+    // L in the upper-left 3x3 block, T in column 3, (0, 0, 0, 1) as the fourth row.
+    constexpr explicit CMatrix4f( const CMatrix3f& L, const CVector3f& T = CVector3f( 0.0f, 0.0f, 0.0f ) ) noexcept
+        : m{ L.m[0], L.m[1], L.m[2], 0.0f, L.m[3], L.m[4], L.m[5], 0.0f, L.m[6], L.m[7], L.m[8], 0.0f, T.x, T.y, T.z, 1.0f }
+    {
+    }
+
+    static constexpr CMatrix4f Identity() noexcept
+    {
+        CMatrix4f Result;
+        Result.m[0] = 1.0f;
+        Result.m[5] = 1.0f;
+        Result.m[10] = 1.0f;
+        Result.m[15] = 1.0f;
+        return Result;
+    }
+
+    // Scale first, then rotate, then translate. Only columns 0-2 of R are read: a translation
+    // held in R is dropped. Each column of R, its row-3 element included, is scaled by the
+    // matching component of S.
+    static CMatrix4f BuildTransform( const CVector3f& T, const CMatrix4f& R, const CVector3f& S ) noexcept
+    {
+        CMatrix4f Result;
+        Result.m[0] = R.m[0] * S.x;
+        Result.m[1] = R.m[1] * S.x;
+        Result.m[2] = R.m[2] * S.x;
+        Result.m[3] = R.m[3] * S.x;
+        Result.m[4] = R.m[4] * S.y;
+        Result.m[5] = R.m[5] * S.y;
+        Result.m[6] = R.m[6] * S.y;
+        Result.m[7] = R.m[7] * S.y;
+        Result.m[8] = R.m[8] * S.z;
+        Result.m[9] = R.m[9] * S.z;
+        Result.m[10] = R.m[10] * S.z;
+        Result.m[11] = R.m[11] * S.z;
+        Result.m[12] = T.x;
+        Result.m[13] = T.y;
+        Result.m[14] = T.z;
+        Result.m[15] = 1.0f;
+        return Result;
+    }
+
+    // R * S with column 3 then replaced by (T, 1).
+    static CMatrix4f BuildTransform( const CVector3f& T, const CMatrix4f& R, float S ) noexcept
+    {
+        CMatrix4f Result = R * S;
+        Result.m[12] = T.x;
+        Result.m[13] = T.y;
+        Result.m[14] = T.z;
+        Result.m[15] = 1.0f;
+        return Result;
+    }
+
+    // (T * R) * S.
+    static CMatrix4f BuildTransform( const CMatrix4f& T, const CMatrix4f& R, const CMatrix4f& S ) noexcept
+    {
+        return ( T * R ) * S;
+    }
+
+    constexpr CVector3f GetTranslation() const noexcept { return CVector3f( m[12], m[13], m[14] ); }
+
+    CMatrix4f CalcTranspose() const noexcept
+    {
+        CMatrix4f Result;
+        for( int c = 0; c < 4; ++c )
+        {
+            for( int r = 0; r < 4; ++r )
+            {
+                Result.m[4 * c + r] = m[4 * r + c];
+            }
+        }
+        return Result;
+    }
+};
+
+// Each component m[r] * v.x + m[4 + r] * v.y + m[8 + r] * v.z + m[12 + r] * v.w, left to right.
+inline CVector4f operator*( const CMatrix4f& M, const CVector4f& V ) noexcept
+{
+    const float* m = M.m;
+    return CVector4f( m[0] * V.x + m[4] * V.y + m[8] * V.z + m[12] * V.w,
+                      m[1] * V.x + m[5] * V.y + m[9] * V.z + m[13] * V.w,
+                      m[2] * V.x + m[6] * V.y + m[10] * V.z + m[14] * V.w,
+                      m[3] * V.x + m[7] * V.y + m[11] * V.z + m[15] * V.w );
+}
+
+// Laplace expansion in the 2x2 minors of columns 0-1 and 2-3.
+float CalcDeterminant( const CMatrix4f& M ) noexcept;
+
+// Adjugate times 1 / determinant, with no test: a singular M gives infinities or NaNs.
+CMatrix4f CalcInverse( const CMatrix4f& M ) noexcept;
+
+// Element by element, row by row, at AlmostEqualTolerance; stops at the first failure.
+bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
+
+// Writes CalcInverse( M ) to Inverse and returns true when |determinant| > 1e-5 (absolute);
+// otherwise, NaN included, returns false and leaves Inverse as it was.
+inline bool CalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse ) noexcept
+{
+    const float Determinant = CalcDeterminant( M );
+    if( !( std::fabs( Determinant ) > AlmostEqualTolerance ) )
+    {
+        return false;
+    }
+    Inverse = CalcInverse( M );
+    return true;
+}

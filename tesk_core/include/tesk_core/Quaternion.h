@@ -1,0 +1,120 @@
+// CQuaternion: rotations as unit quaternions, vector part first (x, y, z), scalar part w last.
+//
+// Products are Hamilton products and compose right to left: (A * B) rotates by B, then by A.
+// Every operation except FromTwoVectors takes its operand as given and does not renormalise.
+#pragma once
+
+#include "tesk_core/Matrix3f.h"
+#include "tesk_core/Vector.h"
+
+#include <cmath>
+
+class CQuaternion
+{
+public:
+    CVector4f vec4;
+
+    CQuaternion() noexcept = default;
+    constexpr explicit CQuaternion( const CVector4f& Vec4 ) noexcept : vec4( Vec4 ) {}
+    constexpr CQuaternion( float X, float Y, float Z, float W ) noexcept : vec4( X, Y, Z, W ) {}
+
+    static constexpr CQuaternion Identity() noexcept { return CQuaternion( 0.0f, 0.0f, 0.0f, 1.0f ); }
+
+    // The shortest rotation turning the direction of From onto that of To; lengths do not matter.
+    // Directions within 1e-6 (relative) of opposite get a half-turn about an axis chosen from
+    // From alone. A zero From gives (0, 0, 0, 0).
+    static CQuaternion FromTwoVectors( const CVector3f& From, const CVector3f& To ) noexcept
+    {
+        // 1e-6 as a float, bits 0x358637BD.
+        constexpr float OppositeThreshold = 0x1.0c6f7ap-20f;
+        const float g = std::sqrt( Dot( From, From ) * Dot( To, To ) );
+        const float w = Dot( From, To ) + g;
+        CQuaternion q;
+        if( w > g * OppositeThreshold )
+        {
+            q = CQuaternion( CVector4f( Cross( From, To ), w ) );
+        }
+        else if( std::fabs( From.x ) > std::fabs( From.z ) )
+        {
+            q = CQuaternion( -From.y, From.x, 0.0f, 0.0f );
+        }
+        else
+        {
+            q = CQuaternion( 0.0f, -From.z, From.y, 0.0f );
+        }
+        return q.CalcNormalized();
+    }
+
+    // Half-angle form; Axis is not normalised.
+    static CQuaternion FromAxisAngle( const CVector3f& Axis, float Angle ) noexcept
+    {
+        const float h = Angle * 0.5f;
+        const float s = std::sin( h );
+        const float c = std::cos( h );
+        return CQuaternion( Axis.x * s, Axis.y * s, Axis.z * s, c );
+    }
+
+    // Divides by the length; a zero length gives (0, 0, 0, 0), a NaN length propagates.
+    CQuaternion CalcNormalized() const noexcept
+    {
+        const float Length = std::sqrt( ( ( vec4.x * vec4.x + vec4.y * vec4.y ) + vec4.z * vec4.z ) + vec4.w * vec4.w );
+        if( Length == 0.0f )
+        {
+            return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );
+        }
+        return CQuaternion( vec4.x / Length, vec4.y / Length, vec4.z / Length, vec4.w / Length );
+    }
+
+    // The conjugate: the inverse of a unit quaternion.
+    CQuaternion CalcInverse() const noexcept { return CQuaternion( -vec4.x, -vec4.y, -vec4.z, vec4.w ); }
+
+    CVector3f CalcRotatedVector( const CVector3f& V ) const noexcept
+    {
+        const float x = vec4.x;
+        const float y = vec4.y;
+        const float z = vec4.z;
+        const float w = vec4.w;
+        const CVector3f c( ( y * V.z - z * V.y ) + w * V.x, ( z * V.x - x * V.z ) + w * V.y, ( x * V.y - y * V.x ) + w * V.z );
+        const CVector3f d( x + x, y + y, z + z );
+        return CVector3f( V.x + ( d.y * c.z - d.z * c.y ), V.y + ( d.z * c.x - d.x * c.z ), V.z + ( d.x * c.y - d.y * c.x ) );
+    }
+
+    CMatrix3f CalcRotationMatrix() const noexcept
+    {
+        const float x = vec4.x;
+        const float y = vec4.y;
+        const float z = vec4.z;
+        const float w = vec4.w;
+        const float Yz2 = y * y + z * z;
+        const float Xz2 = x * x + z * z;
+        const float Xy2 = x * x + y * y;
+        const float XyPlusWz = x * y + w * z;
+        const float XzMinusWy = x * z - w * y;
+        const float XyMinusWz = x * y - w * z;
+        const float YzPlusWx = y * z + w * x;
+        const float XzPlusWy = x * z + w * y;
+        const float YzMinusWx = y * z - w * x;
+        CMatrix3f Result;
+        Result.m[0] = 1.0f - ( Yz2 + Yz2 );
+        Result.m[1] = XyPlusWz + XyPlusWz;
+        Result.m[2] = XzMinusWy + XzMinusWy;
+        Result.m[3] = XyMinusWz + XyMinusWz;
+        Result.m[4] = 1.0f - ( Xz2 + Xz2 );
+        Result.m[5] = YzPlusWx + YzPlusWx;
+        Result.m[6] = XzPlusWy + XzPlusWy;
+        Result.m[7] = YzMinusWx + YzMinusWx;
+        Result.m[8] = 1.0f - ( Xy2 + Xy2 );
+        return Result;
+    }
+};
+
+// Hamilton product, each component summed left to right.
+inline CQuaternion operator*( const CQuaternion& A, const CQuaternion& B ) noexcept
+{
+    const CVector4f& a = A.vec4;
+    const CVector4f& b = B.vec4;
+    return CQuaternion( a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                        a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+                        a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z );
+}
