@@ -10,6 +10,11 @@ import sys
 
 # The registration table: name (bytes, as Catch2 shows them), tag, assertions of a passing run.
 TEST_CASES = [
+    (b"CQuaternion::FromTwoVectors", b"[matrix]", 1080006),
+    (b"Rotation matrices 1", b"[matrix]", 1200000),
+    (b"4\xd74 Inverse", b"[matrix]", 360003),
+    (b"TRS matrices", b"[matrix]", 120000),
+    (b"TRS matrices - uniform scaling", b"[matrix]", 120000),
     (b"Create empty CString", b"[text]", 3),
     (b"Create CString from char array", b"[text]", 3),
     (b"Create CString with copy constructor", b"[text]", 4),
