@@ -45,7 +45,8 @@ def main():
     lines = []
     for name, spec in zip(names, tails):
         title = bracket(name.decode("cp1252"))
-        lines.append("add_test(%s %s)" % (title, " ".join(bracket(part) for part in command + [spec])))
+        # --warn NoTests: a selection that matches nothing fails instead of passing.
+        lines.append("add_test(%s %s)" % (title, " ".join(bracket(part) for part in command + [spec, "--warn", "NoTests"])))
         lines.append("set_tests_properties(%s PROPERTIES LABELS %s)" % (title, bracket(labels)))
     with open(output, "w", encoding="utf-8") as script:
         script.write("\n".join(lines) + "\n")
