@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""Runs the console launcher with a fake game beside it and checks what a user would see.
+
+Usage: launcher_test.py SCENARIO LAUNCHER FAKE_GAME [EMULATOR...]
+
+Each run copies the launcher and the fake game (under the game's name) into a fresh temporary
+directory. With an EMULATOR (cmake/wine-run.sh PREFIX) the programs are Windows executables
+run under Wine.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT = 300  # seconds; a launcher that deadlocks fails here instead of hanging the suite
+
+
+class Fail(Exception):
+    pass
+
+
+def check(condition, message, *outputs):
+    if not condition:
+        details = "".join("\n--- %s ---\n%r" % (name, value[:2000]) for name, value in outputs)
+        raise Fail(message + details)
+
+
+class Setup:
+    """The launcher and the fake game as an installation in a temporary directory."""
+
+    def __init__(self, launcher, game, emulator):
+        self.launcher_build = launcher
+        self.game_build = game
+        self.emulator = emulator
+        self.windows = bool(emulator)
+        self.exe = ".exe" if self.windows else ""
+        self.launcher_name = "velmarith_win_console" + self.exe
+        self.game_name = "velmarith" + self.exe
+        self.temp = tempfile.mkdtemp(prefix="launcher-test-")
+        self.env = dict(os.environ)
+        if self.windows:
+            # Wine converts the Unix command line and paths to UTF-16 through the locale.
+            self.env["LC_ALL"] = "C.UTF-8"
+
+    def cleanup(self):
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+    def install(self, subdir="install", game=True):
+        """A directory holding the launcher and, unless game is False, the fake game."""
+        directory = os.path.join(self.temp, subdir)
+        os.makedirs(directory, exist_ok=True)
+        shutil.copy(self.launcher_build, os.path.join(directory, self.launcher_name))
+        if game:
+            shutil.copy(self.game_build, os.path.join(directory, self.game_name))
+        return directory
+
+    def command(self, program, *args):
+        return list(self.emulator) + [program] + list(args)
+
+    def launcher_command(self, directory, *args):
+        return self.command(os.path.join(directory, self.launcher_name), *args)
+
+    def run(self, command, wrap=None, **kwargs):
+        """(exit status, stdout bytes, stderr bytes)."""
+        if wrap:
+            command = ["sh", "-c", wrap, "sh"] + command
+        result = subprocess.run(command, stdin=kwargs.pop("stdin", subprocess.DEVNULL),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env,
+                                timeout=TIMEOUT, **kwargs)
+        return result.returncode, result.stdout, result.stderr
+
+    def game_alone(self, *args):
+        """Runs the fake game directly, without a launcher."""
+        return self.run(self.command(self.game_build, *args))
+
+
+def expect_copied(result, out, err, what):
+    status, stdout, stderr = result
+    check(stdout == out, "%s: stdout differs (%d bytes, expected %d)" % (what, len(stdout), len(out)),
+          ("stdout", stdout), ("expected", out), ("stderr", stderr))
+    check(stderr == err, "%s: stderr differs (%d bytes, expected %d)" % (what, len(stderr), len(err)),
+          ("stderr", stderr), ("expected", err))
+    check(status == 0, "%s: launcher exited with %d, expected 0" % (what, status), ("stderr", stderr))
+
+
+def expect_failure_line(setup, result, label, code, what):
+    """Exactly one failure line with the system's code and text, status 1, no stdout."""
+    status, stdout, stderr = result
+    _, text, _ = setup.game_alone("error-text", str(code))
+    expected = b"%s failed with error %d: " % (label.encode(), code) + text
+    check(text.endswith(b"\n") and text.count(b"\n") == 1, "%s: system text is not one line" % what, ("text", text))
+    check(stderr == expected, "%s: wrong failure line" % what, ("stderr", stderr), ("expected", expected))
+    check(stdout == b"", "%s: stdout not empty" % what, ("stdout", stdout))
+    check(status == 1, "%s: launcher exited with %d, expected 1" % (what, status))
+
+
+# --- output passes unchanged -------------------------------------------------------------------
+
+def scenario_bytes(setup):
+    """Every byte value and every kind of line end arrive unchanged, each on its own stream."""
+    every = bytes(range(256))
+    cases = [
+        ("every byte value", every, every[::-1]),
+        ("CRLF line ends", b"one\r\ntwo\r\n", b"err\r\n\r\n"),
+        ("lone LF and CR", b"one\ntwo\n\n", b"cr\rlf\n\r\r\n"),
+        ("stdout only", b"\x00\x1a\xff\n", b""),
+        ("stderr only", b"", b"\x1a\r\n\x00"),
+    ]
+    directory = setup.install()
+    for what, out, err in cases:
+        result = setup.run(setup.launcher_command(directory, "write", out.hex() or "-", err.hex() or "-"))
+        expect_copied(result, out, err, what)
+
+
+def large_stream(s, size):
+    """The fake game's large stream s (see FillStream in fake_game.cpp)."""
+    counting = bytes(range(256)) * 18
+    blocks = []
+    for block in range((size + 4095) // 4096):
+        start = (31 * block + 101 * s) % 256
+        blocks.append(block.to_bytes(8, "little") + bytes([s]) + counting[start:start + 4087])
+    return b"".join(blocks)[:size]
+
+
+def scenario_large(setup):
+    """Tens of MiB on both streams at once: no deadlock, nothing lost, doubled or swapped."""
+    mib = 24
+    directory = setup.install()
+    result = setup.run(setup.launcher_command(directory, "large", str(mib)))
+    expect_copied(result, large_stream(0, mib << 20), large_stream(1, mib << 20), "%d MiB on each stream" % mib)
+
+
+def scenario_silent(setup):
+    directory = setup.install()
+    expect_copied(setup.run(setup.launcher_command(directory, "silent")), b"", b"", "a game that writes nothing")
+
+
+def scenario_exit_status(setup):
+    """The game's exit status is not passed on."""
+    directory = setup.install()
+    for code in (1, 42):
+        result = setup.run(setup.launcher_command(directory, "exit", str(code)))
+        expect_copied(result, b"exiting\n", b"", "a game exiting with %d" % code)
+
+
+# --- starting the game ----------------------------------------------------------------------
+
+def scenario_missing_game(setup):
+    """No game beside the launcher, or one the system cannot start."""
+    directory = setup.install("missing", game=False)
+    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "CreateProcess", 2,
+                        "the game missing")
+
+    directory = setup.install("not-a-program", game=False)
+    with open(os.path.join(directory, setup.game_name), "wb") as game:
+        game.write(b"not a program\n")
+    # ERROR_BAD_EXE_FORMAT; EACCES for a file without execute permission.
+    code = 193 if setup.windows else 13
+    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "CreateProcess", code,
+                        "a game that is not a program")
+
+
+ARGUMENTS = [
+    "with space",
+    'a "quoted" word',
+    "",
+    "back\\slash\\",
+    'tail\\"',
+    "tab\there",
+    "ünïcödé Ωμέγα 日本語 🎮",
+    # Fullwidth quotation mark: a code page's best-fit mapping turns it into '"'.
+    "best\uff02fit \uff02quote",
+]
+
+
+def scenario_arguments(setup):
+    """The launcher's command line reaches the game unchanged, the launcher's name first."""
+    directory = setup.install()
+    launcher = os.path.join(directory, setup.launcher_name)
+    args = ["args"] + ARGUMENTS
+    if setup.windows:
+        status, stdout, stderr = setup.run(setup.command(launcher, *args))
+        check(status == 0, "launcher exited with %d" % status, ("stderr", stderr))
+        received = stdout.split(b"\0")[:-1]
+        check([a.decode() for a in received[1:]] == args, "arguments differ",
+              ("received", received), ("expected", [a.encode() for a in args]))
+        first = received[0].decode()
+        check(first.replace("/", "\\").endswith("\\" + setup.launcher_name),
+              "first argument does not name the launcher", ("first", received[0]))
+        # The raw command line is the game's own when started the same way, but for the name.
+        _, _, alone = setup.game_alone(*args)
+        game_name = os.path.basename(setup.game_build).encode()
+        check(stderr.count(setup.launcher_name.encode()) == 1, "raw command line", ("raw", stderr))
+        ours = stderr.split(setup.launcher_name.encode(), 1)[1]
+        theirs = alone.split(game_name, 1)[1]
+        check(ours == theirs, "raw command line differs", ("launcher's", stderr), ("game's own", alone))
+    else:
+        name = "launcher's own name, not its path"
+        status, stdout, stderr = setup.run([name] + args, executable=launcher)
+        check(status == 0, "launcher exited with %d" % status, ("stderr", stderr))
+        expected = b"".join(a.encode() + b"\0" for a in [name] + args)
+        check(stdout == expected, "arguments differ", ("received", stdout), ("expected", expected))
+        check(stderr == b"", "stderr not empty", ("stderr", stderr))
+
+
+def scenario_install_dirs(setup):
+    """Installed under directories with spaces and non-ASCII characters."""
+    for subdir in ("Program Files (x86)/My Game", "Spiele ünï Ωμέγα 日本語"):
+        directory = setup.install(subdir)
+        result = setup.run(setup.launcher_command(directory, "write", b"out\n".hex(), b"err\n".hex()))
+        expect_copied(result, b"out\n", b"err\n", "installed in %r" % subdir)
+
+
+def own_path_offset(setup):
+    """How much longer the game's own path is as the system reports it than as a Unix path."""
+    directory = setup.install("probe")
+    game = os.path.join(directory, setup.game_name)
+    status, stdout, _ = setup.run(setup.command(game, "where"))
+    check(status == 0 and stdout, "the fake game cannot report its own path", ("stdout", stdout))
+    return len(stdout.decode()) - len(game)
+
+
+def scenario_long_path(setup):
+    """A launcher path at the buffer's limit works; one character more is reported, not cut.
+
+    A cut inside the launcher's file name would leave its directory intact, so a launcher that
+    did not detect the cut would start the game beside it.
+    """
+    limit = 245 if setup.windows else 4096 - len("/velmarith") - 1
+    offset = own_path_offset(setup)
+    for length, fits in ((limit - 1, True), (limit, False)):
+        # launcher = base/X/name, X made of components of at most 200 characters.
+        base = os.path.join(setup.temp, "long%d" % length)
+        remaining = length - offset - len(base) - 2 - len(setup.launcher_name)
+        components = []
+        while remaining > 201:
+            components.append("d" * 200)
+            remaining -= 201
+        components.append("d" * remaining)
+        directory = setup.install(os.path.join("long%d" % length, *components))
+        launcher = os.path.join(directory, setup.launcher_name)
+        check(len(launcher) + offset == length, "fixture: launcher path of %d characters, wanted %d"
+              % (len(launcher) + offset, length))
+        result = setup.run(setup.command(launcher, "write", b"started\n".hex(), "-"))
+        if fits:
+            expect_copied(result, b"started\n", b"", "a launcher path of %d characters" % length)
+        else:
+            code = 122 if setup.windows else 36  # ERROR_INSUFFICIENT_BUFFER, ENAMETOOLONG
+            expect_failure_line(setup, result, "GetModuleFileName", code, "a launcher path of %d characters" % length)
+
+
+def scenario_drive_root(setup):
+    """A launcher in a drive's root: the game's path gets two backslashes in a row."""
+    prefix = setup.emulator[1]
+    directory = setup.install("root")
+    dosdevices = os.path.join(prefix, "dosdevices")
+    for letter in "mnopqrstuvwxy":
+        link = os.path.join(dosdevices, letter + ":")
+        try:
+            os.symlink(directory, link)
+            break
+        except FileExistsError:
+            continue
+    else:
+        raise Fail("no free drive letter in %s" % dosdevices)
+    try:
+        result = setup.run(setup.command(letter + ":\\" + setup.launcher_name, "write", b"root\n".hex(), "-"))
+        expect_copied(result, b"root\n", b"", "a launcher in %s:\\" % letter)
+    finally:
+        os.unlink(link)
+
+
+# --- pipes and processes ----------------------------------------------------------------------
+
+def scenario_grandchild(setup):
+    """A process started by the game keeps the pipes, and the launcher copying, after the game
+    has exited."""
+    directory = setup.install()
+    result = setup.run(setup.launcher_command(directory, "grandchild"))
+    expect_copied(result, b"game, out\nlate writer, out\n", b"late writer, err\n", "a grandchild writing late")
+
+
+def scenario_reader_gone(setup):
+    """The reader of the launcher's stdout goes away: the game still runs to its end."""
+    directory = setup.install()
+    process = subprocess.Popen(setup.launcher_command(directory, "flood", "16"), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=setup.env)
+    try:
+        first = process.stdout.read(65536)
+        process.stdout.close()
+        stderr = process.stderr.read()
+        status = process.wait(timeout=TIMEOUT)
+    finally:
+        process.kill()
+    check(first == large_stream(0, 65536), "the first output differs", ("stdout", first))
+    check(stderr == b"finished\n", "the game did not run to its end", ("stderr", stderr))
+    check(status == 0, "launcher exited with %d, expected 0" % status)
+
+
+def scenario_closed_stdio(setup):
+    """The launcher started with some of its own standard streams closed."""
+    directory = setup.install()
+    mode = "descriptors" if not setup.windows else "write"
+    report = (b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT default\nSIGPIPE default\n" if not setup.windows
+              else b"game output\n")
+    args = ["descriptors"] if not setup.windows else ["write", report.hex(), report.hex()]
+    cases = [
+        ("stdin", "<&-", report, report),
+        ("stdout", ">&-", b"", report),
+        ("stderr", "2>&-", report, b""),
+        ("stdin and stdout", "<&- >&-", b"", report),
+        ("stdin and stderr", "<&- 2>&-", report, b""),
+    ]
+    for closed, redirection, out, err in cases:
+        result = setup.run(setup.launcher_command(directory, *args), wrap='exec "$@" ' + redirection)
+        expect_copied(result, out, err, "%s closed (%s mode)" % (closed, mode))
+
+
+def scenario_descriptors(setup):
+    """Linux: the game gets /dev/null and the two pipes and nothing else of the launcher's, and
+    the signal dispositions it would have had without the launcher."""
+    directory = setup.install()
+    command = setup.launcher_command(directory, "descriptors")
+    read_end, write_end = os.pipe()
+    os.set_inheritable(write_end, True)
+    try:
+        # An inheritable descriptor of the launcher's own.
+        result = setup.run(command, pass_fds=(write_end,))
+    finally:
+        os.close(read_end)
+        os.close(write_end)
+    report = b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT default\nSIGPIPE default\n"
+    expect_copied(result, report, report, "an extra descriptor in the launcher")
+
+    # Started with SIGINT ignored (as by nohup-like callers): the game keeps it ignored.
+    report = b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT ignored\nSIGPIPE default\n"
+    expect_copied(setup.run(command, wrap="trap '' INT; exec \"$@\""), report, report, "SIGINT ignored at start")
+
+
+def scenario_interrupt(setup):
+    """Linux: SIGINT to the whole process group, as a terminal's Ctrl-C sends it. The launcher
+    stays and copies what the game prints on its way out."""
+    directory = setup.install()
+    process = subprocess.Popen(setup.launcher_command(directory, "interrupt"), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=setup.env,
+                               start_new_session=True)
+    try:
+        ready = process.stdout.readline()
+        check(ready == b"ready\n", "the game did not get ready", ("stdout", ready))
+        os.killpg(process.pid, signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=TIMEOUT)
+    finally:
+        process.kill()
+    expect_copied((process.returncode, stdout, stderr), b"interrupted, out\n", b"interrupted, err\n",
+                  "SIGINT to the launcher and the game")
+
+
+SCENARIOS = {name[len("scenario_"):].replace("_", "-"): function
+             for name, function in globals().items() if name.startswith("scenario_")}
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[1] not in SCENARIOS:
+        sys.exit("usage: launcher_test.py {%s} LAUNCHER FAKE_GAME [EMULATOR...]" % ",".join(SCENARIOS))
+    setup = Setup(sys.argv[2], sys.argv[3], sys.argv[4:])
+    try:
+        SCENARIOS[sys.argv[1]](setup)
+    except Fail as failure:
+        sys.stderr.write("FAIL: %s\n" % failure)
+        sys.exit(1)
+    finally:
+        setup.cleanup()
+    print("%s: passed" % sys.argv[1])
+
+
+if __name__ == "__main__":
+    main()
