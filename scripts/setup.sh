@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ python3
     catch2
     g++-mingw-w64-x86-64-posix wine64
+    valgrind clang libclang-rt-14-dev clang-tidy cppcheck clang-format
 )
 
 missing=()

@@ -5,4 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --workflow --preset linux
 cmake --workflow --preset windows
+# The native suite under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+cmake --workflow --preset asan
+# Each libFuzzer target for a bounded time from its seed corpus (TESK_FUZZ_SECONDS each).
+cmake --workflow --preset fuzz
 echo "All test runs passed: Linux native and Windows under Wine."
