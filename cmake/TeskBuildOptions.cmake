@@ -9,3 +9,10 @@ function(tesk_warnings target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
 endfunction()
+
+# Instruction set level for every target, e.g. x86-64-v3; empty keeps the compiler's default.
+# Results must not change with it (see tests/digest).
+set(TESK_MARCH "" CACHE STRING "Value for -march on every target (empty: the compiler's default)")
+if(TESK_MARCH)
+    add_compile_options(-march=${TESK_MARCH})
+endif()

@@ -5,6 +5,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --workflow --preset linux
 cmake --workflow --preset windows
+# The math's result digests from clang++ and from -march=x86-64-v3 (only the digest program)
+# must match the committed ones, as the g++ and MinGW runs above did.
+cmake --preset linux-clang
+cmake --build --preset linux-clang --target tesk_core_digest
+ctest --preset linux-clang --label-regex '^digest$'
+cmake --workflow --preset linux-v3
 # The native suite under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 cmake --workflow --preset asan
 # Each libFuzzer target for a bounded time from its seed corpus (TESK_FUZZ_SECONDS each).

@@ -1,0 +1,277 @@
+// Prints a digest of the library's results per operation over fixed inputs. Every toolchain
+// and instruction set must print the same lines (expected.txt). Operations that call sinf or
+// cosf are left out: the C runtimes differ in the last bit there.
+#include <tesk_core/Matrix3f.h>
+#include <tesk_core/Matrix4f.h>
+#include <tesk_core/Quaternion.h>
+#include <tesk_core/Random.h>
+#include <tesk_core/Vector.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// FNV-1a over the results. NaNs count as one value: which operand's payload survives an
+// operation depends on the order in which a compiler hands over commutative operands.
+class CDigest
+{
+public:
+    void Add( float Value )
+    {
+        std::uint32_t Word;
+        std::memcpy( &Word, &Value, sizeof Word );
+        if( std::isnan( Value ) )
+        {
+            Word = 0x7FC00000u;
+        }
+        Add( Word );
+    }
+    void Add( bool Value ) { Add( std::uint32_t( Value ? 1u : 0u ) ); }
+    void Add( std::uint32_t Word )
+    {
+        for( int i = 0; i < 4; ++i )
+        {
+            m_Hash = ( m_Hash ^ ( ( Word >> ( 8 * i ) ) & 0xFFu ) ) * 0x100000001B3ull;
+        }
+        ++m_Count;
+    }
+    void Add( const CVector3f& V )
+    {
+        Add( V.x );
+        Add( V.y );
+        Add( V.z );
+    }
+    void Add( const CVector4f& V )
+    {
+        Add( V.xyz );
+        Add( V.w );
+    }
+    void Add( const CQuaternion& Q ) { Add( Q.vec4 ); }
+    void Add( const CMatrix3f& M )
+    {
+        for( float Element : M.m )
+        {
+            Add( Element );
+        }
+    }
+    void Add( const CMatrix4f& M )
+    {
+        for( float Element : M.m )
+        {
+            Add( Element );
+        }
+    }
+
+    void Print( const char* Name ) const
+    {
+        std::printf( "%-32s %8lu %016llx\n", Name, static_cast<unsigned long>( m_Count ), static_cast<unsigned long long>( m_Hash ) );
+    }
+
+private:
+    std::uint64_t m_Hash = 0xCBF29CE484222325ull;
+    std::uint64_t m_Count = 0;
+};
+
+// Input floats of several kinds, each kind a stretch of the sequence: uniform in [-1, 1],
+// small integers with many exact zeros, wide exponents of both signs, and raw bit patterns
+// (infinities and NaNs included).
+class CInputs
+{
+public:
+    float Next()
+    {
+        const int Kind = static_cast<int>( ( m_Index++ / 97 ) % 4 );
+        switch( Kind )
+        {
+        case 0:
+            return m_Random.NextFloat() * 2.0f - 1.0f;
+        case 1:
+            return std::floor( m_Random.NextFloat() * 9.0f ) - 4.0f;
+        case 2:
+        {
+            const float Mantissa = m_Random.NextFloat() * 2.0f - 1.0f;
+            const int Exponent = static_cast<int>( m_Random.NextFloat() * 60.0f ) - 30;
+            return std::ldexp( Mantissa, Exponent );
+        }
+        default:
+        {
+            const std::uint32_t Word = CRandom::Hash( m_Random.Position++, 0x5EEDu );
+            float Value;
+            std::memcpy( &Value, &Word, sizeof Value );
+            return Value;
+        }
+        }
+    }
+    CVector3f Vector3()
+    {
+        const float x = Next();
+        const float y = Next();
+        const float z = Next();
+        return CVector3f( x, y, z );
+    }
+    CVector4f Vector4()
+    {
+        const CVector3f v = Vector3();
+        return CVector4f( v, Next() );
+    }
+    CQuaternion Quaternion() { return CQuaternion( Vector4() ); }
+    CMatrix3f Matrix3()
+    {
+        CMatrix3f M;
+        for( float& Element : M.m )
+        {
+            Element = Next();
+        }
+        return M;
+    }
+    CMatrix4f Matrix4()
+    {
+        CMatrix4f M;
+        for( float& Element : M.m )
+        {
+            Element = Next();
+        }
+        // Every fifth an affine transform, every seventh singular (two equal columns).
+        if( m_Index % 5 == 0 )
+        {
+            M.m[3] = M.m[7] = M.m[11] = 0.0f;
+            M.m[15] = 1.0f;
+        }
+        if( m_Index % 7 == 0 )
+        {
+            std::memcpy( &M.m[4], &M.m[0], 4 * sizeof( float ) );
+        }
+        return M;
+    }
+
+private:
+    CRandom m_Random{ 0x0BADF00Du, 0x1234u };
+    std::uint32_t m_Index = 0;
+};
+
+const int Count = 20000;
+} // namespace
+
+int main()
+{
+    CInputs In;
+    {
+        CDigest D;
+        CRandom Random( 0xFFFFF000u, 0 );
+        for( int i = 0; i < Count; ++i )
+        {
+            D.Add( CRandom::Hash( static_cast<std::uint32_t>( i ) * 2654435761u, static_cast<std::uint32_t>( i ) ) );
+            D.Add( Random.NextFloat() );
+        }
+        D.Print( "random" );
+    }
+    {
+        CDigest D;
+        for( int i = 0; i < Count; ++i )
+        {
+            const CVector3f a = In.Vector3();
+            const CVector3f b = In.Vector3();
+            const float s = In.Next();
+            D.Add( -a );
+            D.Add( a + b );
+            D.Add( a * s );
+            D.Add( Dot( a, b ) );
+            D.Add( Cross( a, b ) );
+            D.Add( AlmostEqual( a.x, b.x, std::fabs( s ) ) );
+            D.Add( AlmostEqual( a, a + b * 1e-6f ) );
+            D.Add( AlmostEqual( CVector4f( a, s ), CVector4f( a + b * 1e-6f, s ) ) );
+        }
+        D.Print( "vector" );
+    }
+    {
+        CDigest D;
+        for( int i = 0; i < Count; ++i )
+        {
+            const CVector3f a = In.Vector3();
+            const CVector3f b = In.Vector3();
+            const CQuaternion p = In.Quaternion();
+            const CQuaternion q = In.Quaternion();
+            D.Add( CQuaternion::FromTwoVectors( a, b ) );
+            D.Add( CQuaternion::FromTwoVectors( a, -a ) );
+            D.Add( CQuaternion::FromTwoVectors( a, a ) );
+            D.Add( p.CalcNormalized() );
+            D.Add( p.CalcInverse() );
+            D.Add( p * q );
+            D.Add( p.CalcRotatedVector( a ) );
+            D.Add( p.CalcRotationMatrix() );
+        }
+        D.Print( "quaternion" );
+    }
+    {
+        CDigest D;
+        for( int i = 0; i < Count; ++i )
+        {
+            const CMatrix3f A = In.Matrix3();
+            const CMatrix3f B = In.Matrix3();
+            const CVector3f v = In.Vector3();
+            D.Add( A * B );
+            D.Add( A * v );
+            D.Add( A.CalcTranspose() );
+            D.Add( AlmostEqual( A, B ) );
+            D.Add( AlmostEqual( A, A.CalcTranspose() ) );
+        }
+        D.Print( "matrix3" );
+    }
+    {
+        CDigest D;
+        for( int i = 0; i < Count; ++i )
+        {
+            const CMatrix4f A = In.Matrix4();
+            const CMatrix4f B = In.Matrix4();
+            const CVector4f v = In.Vector4();
+            const float s = In.Next();
+            const CMatrix3f L = In.Matrix3();
+            const CVector3f t = In.Vector3();
+            D.Add( CMatrix4f( L, t ) );
+            D.Add( A * B );
+            D.Add( A * v );
+            D.Add( A * s );
+            D.Add( A.CalcTranspose() );
+            D.Add( A.GetTranslation() );
+            D.Add( AlmostEqual( A, B ) );
+            D.Add( AlmostEqual( A, A * ( 1.0f + 1e-7f ) ) );
+        }
+        D.Print( "matrix4" );
+    }
+    {
+        CDigest D;
+        for( int i = 0; i < Count; ++i )
+        {
+            const CMatrix4f A = In.Matrix4();
+            CMatrix4f Inverse = CMatrix4f::Identity();
+            D.Add( CalcDeterminant( A ) );
+            D.Add( CalcInverse( A ) );
+            D.Add( CalcInverseWithCheck( A, Inverse ) );
+            D.Add( Inverse );
+        }
+        D.Print( "inverse" );
+    }
+    {
+        CDigest D;
+        for( int i = 0; i < Count; ++i )
+        {
+            const CVector3f T = In.Vector3();
+            const CMatrix4f R = In.Matrix4();
+            const CVector3f S = In.Vector3();
+            const float u = In.Next();
+            CMatrix4f Translate = CMatrix4f::Identity();
+            Translate.m[12] = T.x;
+            Translate.m[13] = T.y;
+            Translate.m[14] = T.z;
+            D.Add( CMatrix4f::BuildTransform( T, R, S ) );
+            D.Add( CMatrix4f::BuildTransform( T, R, u ) );
+            D.Add( CMatrix4f::BuildTransform( Translate, R, In.Matrix4() ) );
+        }
+        D.Print( "transform" );
+    }
+    return 0;
+}
