@@ -14,6 +14,9 @@
 //   interrupt            (Linux) "ready\n", then on SIGINT a line on each stream
 //   error-text CODE      the system's text for an error code, as the launcher prints it
 //   where                its own path, UTF-8, on stdout
+//   repeat MIB CHUNK     MIB MiB of one repeated CHUNK-byte buffer on stdout (cheap to make)
+//   timed COUNT MS       COUNT lines on stdout, each the monotonic clock in ns when written,
+//                        MS milliseconds apart
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <spawn.h>
+#include <time.h>
 #include <unistd.h>
 extern char** environ;
 #endif
@@ -112,7 +116,44 @@ int Flood(std::uint64_t total)
     return 0;
 }
 
+int Repeat(std::uint64_t total, std::size_t chunk)
+{
+    const std::vector<char> buffer(chunk == 0 ? 65536 : chunk, 'x');
+    for (std::uint64_t written = 0; written < total; written += buffer.size()) {
+        std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+std::uint64_t MonotonicNanoseconds();
+void SleepMilliseconds(unsigned milliseconds);
+
+int Timed(std::uint64_t count, unsigned milliseconds)
+{
+    for (std::uint64_t i = 0; i < count; ++i) {
+        SleepMilliseconds(milliseconds);
+        Put(stdout, std::to_string(MonotonicNanoseconds()) + "\n");
+    }
+    return 0;
+}
+
 #if defined(_WIN32)
+
+// Wine's performance counter is CLOCK_MONOTONIC_RAW in 100 ns units.
+std::uint64_t MonotonicNanoseconds()
+{
+    LARGE_INTEGER counter;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<std::uint64_t>(static_cast<long double>(counter.QuadPart) * 1e9L / frequency.QuadPart);
+}
+
+void SleepMilliseconds(unsigned milliseconds)
+{
+    Sleep(milliseconds);
+}
 
 std::string ToUtf8(const wchar_t* text)
 {
@@ -207,6 +248,18 @@ std::string ErrorText(unsigned long code)
 }
 
 #else
+
+std::uint64_t MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+void SleepMilliseconds(unsigned milliseconds)
+{
+    usleep(milliseconds * 1000u);
+}
 
 std::vector<std::string> Arguments(int argc, char** argv)
 {
@@ -383,6 +436,12 @@ int main(int argc, char** argv)
     }
     if (mode == "interrupt") {
         return Interrupt();
+    }
+    if (mode == "repeat") {
+        return Repeat(number(2) << 20, static_cast<std::size_t>(number(3)));
+    }
+    if (mode == "timed") {
+        return Timed(number(2), static_cast<unsigned>(number(3)));
     }
     if (mode == "where") {
         Put(stdout, OwnPath());

@@ -324,15 +324,14 @@ def scenario_descriptors(setup):
     directory = setup.install()
     command = setup.launcher_command(directory, "descriptors")
     read_end, write_end = os.pipe()
-    os.set_inheritable(write_end, True)
     try:
-        # An inheritable descriptor of the launcher's own.
-        result = setup.run(command, pass_fds=(write_end,))
+        # A pipe as the launcher's stdin, and an inheritable descriptor of the launcher's own.
+        result = setup.run(command, stdin=read_end, pass_fds=(write_end,))
     finally:
         os.close(read_end)
         os.close(write_end)
     report = b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT default\nSIGPIPE default\n"
-    expect_copied(result, report, report, "an extra descriptor in the launcher")
+    expect_copied(result, report, report, "a pipe on stdin and an extra descriptor in the launcher")
 
     # Started with SIGINT ignored (as by nohup-like callers): the game keeps it ignored.
     report = b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT ignored\nSIGPIPE default\n"
