@@ -1,0 +1,356 @@
+// SSE2 kernels behind the math operators, on raw column-major float arrays.
+//
+// Every kernel gives the same bits as the scalar form of its operation: it vectorises across
+// the elements of a result (rows, components) and keeps, within each element, the scalar
+// order of every product and sum. Nothing is regrouped, and nothing may be fused into
+// multiply-add: the library is built with -ffp-contract=off, which also stops g++ from fusing
+// _mm_mul_ps and _mm_add_ps on FMA targets. Signs are applied to the inputs of an operation,
+// never to its result: (-x) * y + z and -(x * y - z) differ in the sign of a zero result.
+//
+// SSE2 is part of x86-64 itself, so no run-time dispatch is needed.
+#pragma once
+
+#include <emmintrin.h>
+
+namespace TeskSse2
+{
+
+// Every lane of V set to lane I of V. Single-source shuffles use pshufd, which writes a new
+// register and so saves the copy that shufps needs.
+template< int I >
+inline __m128 Splat( __m128 V ) noexcept
+{
+    return _mm_castsi128_ps( _mm_shuffle_epi32( _mm_castps_si128( V ), _MM_SHUFFLE( I, I, I, I ) ) );
+}
+
+// Lanes (V[I0], V[I1], V[I2], V[I3]).
+template< int I0, int I1, int I2, int I3 >
+inline __m128 Swizzle( __m128 V ) noexcept
+{
+    return _mm_castsi128_ps( _mm_shuffle_epi32( _mm_castps_si128( V ), _MM_SHUFFLE( I3, I2, I1, I0 ) ) );
+}
+
+// Sign-bit masks for _mm_xor_ps, lane 0 first.
+inline __m128 SignMask( bool Lane0, bool Lane1, bool Lane2, bool Lane3 ) noexcept
+{
+    const int Sign = static_cast< int >( 0x80000000u );
+    return _mm_castsi128_ps( _mm_setr_epi32( Lane0 ? Sign : 0, Lane1 ? Sign : 0, Lane2 ? Sign : 0, Lane3 ? Sign : 0 ) );
+}
+
+// Three floats; no read past the third.
+inline __m128 Load3( const float* P ) noexcept
+{
+    const __m128 Xy = _mm_castpd_ps( _mm_load_sd( reinterpret_cast< const double* >( P ) ) );
+    return _mm_movelh_ps( Xy, _mm_load_ss( P + 2 ) );
+}
+
+inline void Store3( float* P, __m128 V ) noexcept
+{
+    _mm_store_sd( reinterpret_cast< double* >( P ), _mm_castps_pd( V ) );
+    _mm_store_ss( P + 2, _mm_movehl_ps( V, V ) );
+}
+
+// ---- 4x4 matrices --------------------------------------------------------------------------
+
+// Columns A0..A3 applied to B: lane r is A0[r] * B[0] + A1[r] * B[1] + A2[r] * B[2] + A3[r] * B[3],
+// added left to right.
+inline __m128 Apply4( __m128 A0, __m128 A1, __m128 A2, __m128 A3, __m128 B ) noexcept
+{
+    __m128 R = _mm_mul_ps( A0, Splat< 0 >( B ) );
+    R = _mm_add_ps( R, _mm_mul_ps( A1, Splat< 1 >( B ) ) );
+    R = _mm_add_ps( R, _mm_mul_ps( A2, Splat< 2 >( B ) ) );
+    return _mm_add_ps( R, _mm_mul_ps( A3, Splat< 3 >( B ) ) );
+}
+
+// Result = A * B; Result may not overlap A or B.
+inline void Multiply4x4( const float* A, const float* B, float* Result ) noexcept
+{
+    const __m128 A0 = _mm_loadu_ps( A );
+    const __m128 A1 = _mm_loadu_ps( A + 4 );
+    const __m128 A2 = _mm_loadu_ps( A + 8 );
+    const __m128 A3 = _mm_loadu_ps( A + 12 );
+    _mm_storeu_ps( Result, Apply4( A0, A1, A2, A3, _mm_loadu_ps( B ) ) );
+    _mm_storeu_ps( Result + 4, Apply4( A0, A1, A2, A3, _mm_loadu_ps( B + 4 ) ) );
+    _mm_storeu_ps( Result + 8, Apply4( A0, A1, A2, A3, _mm_loadu_ps( B + 8 ) ) );
+    _mm_storeu_ps( Result + 12, Apply4( A0, A1, A2, A3, _mm_loadu_ps( B + 12 ) ) );
+}
+
+// Result = M * V for a four-component V.
+inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) noexcept
+{
+    _mm_storeu_ps( Result, Apply4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ), _mm_loadu_ps( M + 12 ),
+                                   _mm_loadu_ps( V ) ) );
+}
+
+inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
+{
+    const __m128 Scale = _mm_set1_ps( S );
+    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( M ), Scale ) );
+    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( M + 4 ), Scale ) );
+    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( M + 8 ), Scale ) );
+    _mm_storeu_ps( Result + 12, _mm_mul_ps( _mm_loadu_ps( M + 12 ), Scale ) );
+}
+
+inline void Transpose4x4( const float* M, float* Result ) noexcept
+{
+    __m128 C0 = _mm_loadu_ps( M );
+    __m128 C1 = _mm_loadu_ps( M + 4 );
+    __m128 C2 = _mm_loadu_ps( M + 8 );
+    __m128 C3 = _mm_loadu_ps( M + 12 );
+    _MM_TRANSPOSE4_PS( C0, C1, C2, C3 );
+    _mm_storeu_ps( Result, C0 );
+    _mm_storeu_ps( Result + 4, C1 );
+    _mm_storeu_ps( Result + 8, C2 );
+    _mm_storeu_ps( Result + 12, C3 );
+}
+
+// Columns 0-2 of R scaled by S[0], S[1], S[2] (all four elements each); column 3 is (T, 1).
+inline void BuildTransform4x4( const float* T, const float* R, const float* S, float* Result ) noexcept
+{
+    const __m128 Scale = Load3( S );
+    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), Splat< 0 >( Scale ) ) );
+    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), Splat< 1 >( Scale ) ) );
+    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), Splat< 2 >( Scale ) ) );
+    Store3( Result + 12, Load3( T ) );
+    Result[15] = 1.0f;
+}
+
+// Columns 0-2 of R scaled by S; column 3 is (T, 1).
+inline void BuildTransform4x4( const float* T, const float* R, float S, float* Result ) noexcept
+{
+    const __m128 Scale = _mm_set1_ps( S );
+    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), Scale ) );
+    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), Scale ) );
+    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), Scale ) );
+    Store3( Result + 12, Load3( T ) );
+    Result[15] = 1.0f;
+}
+
+// The twelve 2x2 minors of the column pairs 0-1 (aK) and 2-3 (bK), over the row pairs
+// (0,1), (0,2), (0,3), (1,2), (1,3), (2,3) for K = 0..5: aK = m[i] * m[4 + j] - m[j] * m[4 + i].
+struct SMinors4x4
+{
+    __m128 A03; // a0, a1, a2, a3
+    __m128 B03; // b0, b1, b2, b3
+    __m128 AB45; // a4, a5, b4, b5
+};
+
+inline __m128 Minors03( __m128 Left, __m128 Right ) noexcept
+{
+    return _mm_sub_ps( _mm_mul_ps( Swizzle< 0, 0, 0, 1 >( Left ), Swizzle< 1, 2, 3, 2 >( Right ) ),
+                       _mm_mul_ps( Swizzle< 1, 2, 3, 2 >( Left ), Swizzle< 0, 0, 0, 1 >( Right ) ) );
+}
+
+inline SMinors4x4 CalcMinors4x4( __m128 C0, __m128 C1, __m128 C2, __m128 C3 ) noexcept
+{
+    SMinors4x4 Minors;
+    Minors.A03 = Minors03( C0, C1 );
+    Minors.B03 = Minors03( C2, C3 );
+    // a4 = m1 m7 - m3 m5, a5 = m2 m7 - m3 m6, and the same for b from columns 2 and 3.
+    const __m128 Left12 = _mm_shuffle_ps( C0, C2, _MM_SHUFFLE( 2, 1, 2, 1 ) );
+    const __m128 Right12 = _mm_shuffle_ps( C1, C3, _MM_SHUFFLE( 2, 1, 2, 1 ) );
+    const __m128 Left33 = _mm_shuffle_ps( C0, C2, _MM_SHUFFLE( 3, 3, 3, 3 ) );
+    const __m128 Right33 = _mm_shuffle_ps( C1, C3, _MM_SHUFFLE( 3, 3, 3, 3 ) );
+    Minors.AB45 = _mm_sub_ps( _mm_mul_ps( Left12, Right33 ), _mm_mul_ps( Left33, Right12 ) );
+    return Minors;
+}
+
+// a0 b5 - a1 b4 + a2 b3 + a3 b2 - a4 b1 + a5 b0, accumulated left to right.
+inline float Determinant4x4( const float* M ) noexcept
+{
+    const SMinors4x4 Minors = CalcMinors4x4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ), _mm_loadu_ps( M + 12 ) );
+    // (a0 b5, a1 b4, a2 b3, a3 b2) and (a4 b1, a5 b0, -, -).
+    const __m128 B5432 = _mm_shuffle_ps( Minors.AB45, Minors.B03, _MM_SHUFFLE( 2, 3, 2, 3 ) );
+    const __m128 P = _mm_mul_ps( Minors.A03, B5432 );
+    const __m128 Q = _mm_mul_ps( Minors.AB45, Swizzle< 1, 0, 1, 0 >( Minors.B03 ) );
+    __m128 Sum = _mm_sub_ss( P, Splat< 1 >( P ) );
+    Sum = _mm_add_ss( Sum, Splat< 2 >( P ) );
+    Sum = _mm_add_ss( Sum, Splat< 3 >( P ) );
+    Sum = _mm_sub_ss( Sum, Q );
+    Sum = _mm_add_ss( Sum, Splat< 1 >( Q ) );
+    return _mm_cvtss_f32( Sum );
+}
+
+// One column of the adjugate: lane-wise (X * P - Y * Q) + Z * R.
+inline __m128 Cofactors( __m128 X, __m128 P, __m128 Y, __m128 Q, __m128 Z, __m128 R ) noexcept
+{
+    return _mm_add_ps( _mm_sub_ps( _mm_mul_ps( X, P ), _mm_mul_ps( Y, Q ) ), _mm_mul_ps( Z, R ) );
+}
+
+// The closed-form inverse: the adjugate times 1 / det, det expanded along column 0.
+//
+// Adjugate element (r, c) is the cofactor of M at (c, r), expanded along the one column it
+// keeps from the other pair, e.g. adj[0] = m5 b5 - m6 b4 + m7 b3, adj[1] = -m1 b5 + m2 b4 - m3 b3,
+// adj[2] = m13 a5 - m14 a4 + m15 a3, adj[3] = -m9 a5 + m10 a4 - m11 a3. In column c of the
+// adjugate the lanes share one shape: the elements come from the rows of (col 1, col 0, col 3,
+// col 2) of M other than row c, the minors are (bK, bK, aK, aK), and the cofactor sign sits on
+// the elements. Subtracting a negated product equals adding the product, bit for bit.
+inline void Inverse4x4( const float* M, float* Result ) noexcept
+{
+    const __m128 C0 = _mm_loadu_ps( M );
+    const __m128 C1 = _mm_loadu_ps( M + 4 );
+    const __m128 C2 = _mm_loadu_ps( M + 8 );
+    const __m128 C3 = _mm_loadu_ps( M + 12 );
+    const SMinors4x4 Minors = CalcMinors4x4( C0, C1, C2, C3 );
+
+    // (bK, bK, aK, aK).
+    const __m128 M0 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 0, 0, 0, 0 ) );
+    const __m128 M1 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 1, 1, 1, 1 ) );
+    const __m128 M2 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 2, 2, 2, 2 ) );
+    const __m128 M3 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 3, 3, 3, 3 ) );
+    const __m128 M4 = Swizzle< 2, 2, 0, 0 >( Minors.AB45 );
+    const __m128 M5 = Swizzle< 3, 3, 1, 1 >( Minors.AB45 );
+
+    // Cofactor signs: (+, -, +, -) in adjugate columns 0 and 2, (-, +, -, +) in columns 1 and 3.
+    // Ok = (m[4 + k], -m[k], m[12 + k], -m[8 + k]) and Ek = -Ok, from the rows of
+    // (col 1, -col 0, col 3, -col 2).
+    const __m128 Negate = SignMask( true, true, true, true );
+    __m128 O0 = C1;
+    __m128 O1 = _mm_xor_ps( C0, Negate );
+    __m128 O2 = C3;
+    __m128 O3 = _mm_xor_ps( C2, Negate );
+    _MM_TRANSPOSE4_PS( O0, O1, O2, O3 );
+    const __m128 E0 = _mm_xor_ps( O0, Negate );
+    const __m128 E1 = _mm_xor_ps( O1, Negate );
+    const __m128 E2 = _mm_xor_ps( O2, Negate );
+    const __m128 E3 = _mm_xor_ps( O3, Negate );
+    const __m128 Adj0 = Cofactors( O1, M5, O2, M4, O3, M3 );
+    const __m128 Adj1 = Cofactors( E0, M5, E2, M2, E3, M1 );
+    const __m128 Adj2 = Cofactors( O0, M4, O1, M2, O3, M0 );
+    const __m128 Adj3 = Cofactors( E0, M3, E1, M1, E2, M0 );
+
+    // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right.
+    const __m128 Row0 = _mm_movelh_ps( _mm_unpacklo_ps( Adj0, Adj1 ), _mm_unpacklo_ps( Adj2, Adj3 ) );
+    const __m128 P = _mm_mul_ps( C0, Row0 );
+    __m128 Determinant = _mm_add_ss( P, Splat< 1 >( P ) );
+    Determinant = _mm_add_ss( Determinant, Splat< 2 >( P ) );
+    Determinant = _mm_add_ss( Determinant, Splat< 3 >( P ) );
+    const __m128 Reciprocal = Splat< 0 >( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) );
+
+    _mm_storeu_ps( Result, _mm_mul_ps( Adj0, Reciprocal ) );
+    _mm_storeu_ps( Result + 4, _mm_mul_ps( Adj1, Reciprocal ) );
+    _mm_storeu_ps( Result + 8, _mm_mul_ps( Adj2, Reciprocal ) );
+    _mm_storeu_ps( Result + 12, _mm_mul_ps( Adj3, Reciprocal ) );
+}
+
+// |A[i] - B[i]| <= Tolerance for all sixteen elements; a NaN difference fails. The result is
+// that of the element-by-element scan that stops at its first failure, found without branches.
+inline bool AlmostEqual4x4( const float* A, const float* B, float Tolerance ) noexcept
+{
+    const __m128 Abs = _mm_castsi128_ps( _mm_set1_epi32( 0x7FFFFFFF ) );
+    const __m128 Limit = _mm_set1_ps( Tolerance );
+    const __m128 Pass0 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ), Abs ), Limit );
+    const __m128 Pass1 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 4 ), _mm_loadu_ps( B + 4 ) ), Abs ), Limit );
+    const __m128 Pass2 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 8 ), _mm_loadu_ps( B + 8 ) ), Abs ), Limit );
+    const __m128 Pass3 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 12 ), _mm_loadu_ps( B + 12 ) ), Abs ), Limit );
+    return _mm_movemask_ps( _mm_and_ps( _mm_and_ps( Pass0, Pass1 ), _mm_and_ps( Pass2, Pass3 ) ) ) == 0xF;
+}
+
+// ---- 3x3 matrices --------------------------------------------------------------------------
+
+// The nine floats as they are loaded and stored: 0-3, 4-7 and 8. Loads and stores of the same
+// size and place let a result just written be read back through store forwarding; loads that
+// straddle two earlier stores would stall.
+struct SLoaded3x3
+{
+    __m128 L0;
+    __m128 L1;
+    __m128 L2;
+};
+
+inline SLoaded3x3 Load3x3( const float* M ) noexcept
+{
+    return SLoaded3x3{ _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_load_ss( M + 8 ) };
+}
+
+// Lanes 0-2 of C0, C1, C2 are columns 0, 1, 2.
+inline void Columns3x3( const SLoaded3x3& M, __m128& C0, __m128& C1, __m128& C2 ) noexcept
+{
+    C0 = M.L0;
+    C1 = _mm_shuffle_ps( _mm_shuffle_ps( M.L0, M.L1, _MM_SHUFFLE( 0, 0, 3, 3 ) ), M.L1, _MM_SHUFFLE( 1, 1, 2, 0 ) );
+    C2 = _mm_shuffle_ps( M.L1, M.L2, _MM_SHUFFLE( 0, 0, 3, 2 ) );
+}
+
+// Lanes 0-2 of R0, R1, R2 are columns 0, 1, 2.
+inline void Store3x3( float* Result, __m128 R0, __m128 R1, __m128 R2 ) noexcept
+{
+    const __m128 R2R3 = _mm_shuffle_ps( R0, R1, _MM_SHUFFLE( 0, 0, 2, 2 ) );
+    _mm_storeu_ps( Result, _mm_shuffle_ps( R0, R2R3, _MM_SHUFFLE( 2, 0, 1, 0 ) ) );
+    _mm_storeu_ps( Result + 4, _mm_shuffle_ps( R1, R2, _MM_SHUFFLE( 1, 0, 2, 1 ) ) );
+    _mm_store_ss( Result + 8, _mm_movehl_ps( R2, R2 ) );
+}
+
+// Lane r: (C0[r] * X + C1[r] * Y) + C2[r] * Z, with X, Y, Z splatted.
+inline __m128 Apply3( __m128 C0, __m128 C1, __m128 C2, __m128 X, __m128 Y, __m128 Z ) noexcept
+{
+    return _mm_add_ps( _mm_add_ps( _mm_mul_ps( C0, X ), _mm_mul_ps( C1, Y ) ), _mm_mul_ps( C2, Z ) );
+}
+
+// Result = A * B; Result may not overlap A or B.
+inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcept
+{
+    __m128 A0;
+    __m128 A1;
+    __m128 A2;
+    Columns3x3( Load3x3( A ), A0, A1, A2 );
+    const SLoaded3x3 L = Load3x3( B );
+    const __m128 R0 = Apply3( A0, A1, A2, Splat< 0 >( L.L0 ), Splat< 1 >( L.L0 ), Splat< 2 >( L.L0 ) );
+    const __m128 R1 = Apply3( A0, A1, A2, Splat< 3 >( L.L0 ), Splat< 0 >( L.L1 ), Splat< 1 >( L.L1 ) );
+    const __m128 R2 = Apply3( A0, A1, A2, Splat< 2 >( L.L1 ), Splat< 3 >( L.L1 ), Splat< 0 >( L.L2 ) );
+    Store3x3( Result, R0, R1, R2 );
+}
+
+// M * V for V in lanes 0-2; the result in lanes 0-2.
+inline __m128 Multiply3x3Vector( const float* M, __m128 V ) noexcept
+{
+    __m128 C0;
+    __m128 C1;
+    __m128 C2;
+    Columns3x3( Load3x3( M ), C0, C1, C2 );
+    return Apply3( C0, C1, C2, Splat< 0 >( V ), Splat< 1 >( V ), Splat< 2 >( V ) );
+}
+
+inline void Multiply3x3Vector( const float* M, const float* V, float* Result ) noexcept
+{
+    Store3( Result, Multiply3x3Vector( M, Load3( V ) ) );
+}
+
+// ---- Quaternions (x, y, z, w) --------------------------------------------------------------
+
+// The Hamilton product A * B. Each component is a.w b.? followed by one product per
+// component of a's vector part, with a shuffle of b and a sign on b's lanes:
+//   x = a.w b.x + a.x b.w + a.y b.z - a.z b.y
+//   y = a.w b.y - a.x b.z + a.y b.w + a.z b.x
+//   z = a.w b.z + a.x b.y - a.y b.x + a.z b.w
+//   w = a.w b.w - a.x b.x - a.y b.y - a.z b.z
+inline __m128 QuaternionProduct( __m128 A, __m128 B ) noexcept
+{
+    __m128 R = _mm_mul_ps( Splat< 3 >( A ), B );
+    R = _mm_add_ps( R, _mm_mul_ps( Splat< 0 >( A ), _mm_xor_ps( Swizzle< 3, 2, 1, 0 >( B ), SignMask( false, true, false, true ) ) ) );
+    R = _mm_add_ps( R, _mm_mul_ps( Splat< 1 >( A ), _mm_xor_ps( Swizzle< 2, 3, 0, 1 >( B ), SignMask( false, false, true, true ) ) ) );
+    return _mm_add_ps( R, _mm_mul_ps( Splat< 2 >( A ), _mm_xor_ps( Swizzle< 1, 0, 3, 2 >( B ), SignMask( true, false, false, true ) ) ) );
+}
+
+inline void MultiplyQuaternion( const float* A, const float* B, float* Result ) noexcept
+{
+    _mm_storeu_ps( Result, QuaternionProduct( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ) );
+}
+
+// Lanes 0-2: the cross product of lanes 0-2, each component y z - z y in the scalar order.
+inline __m128 Cross3( __m128 A, __m128 B ) noexcept
+{
+    return _mm_sub_ps( _mm_mul_ps( Swizzle< 1, 2, 0, 3 >( A ), Swizzle< 2, 0, 1, 3 >( B ) ),
+                       _mm_mul_ps( Swizzle< 2, 0, 1, 3 >( A ), Swizzle< 1, 2, 0, 3 >( B ) ) );
+}
+
+// V rotated by the quaternion Q: c = Cross( q, V ) + w V, d = q + q, V + Cross( d, c ).
+inline void RotateVector( const float* Q, const float* V, float* Result ) noexcept
+{
+    const __m128 Quaternion = _mm_loadu_ps( Q );
+    const __m128 Vector = Load3( V );
+    const __m128 C = _mm_add_ps( Cross3( Quaternion, Vector ), _mm_mul_ps( Splat< 3 >( Quaternion ), Vector ) );
+    const __m128 D = _mm_add_ps( Quaternion, Quaternion );
+    Store3( Result, _mm_add_ps( Vector, Cross3( D, C ) ) );
+}
+
+} // namespace TeskSse2

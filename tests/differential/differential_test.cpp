@@ -1,0 +1,690 @@
+// Differential test of the vectorised math: every operation with an SSE2 path is run against a
+// plain scalar form, written here in the documented order of every sum, over millions of
+// random inputs, and must give the same bits.
+//
+// Inputs mix uniform values, random bit patterns (every exponent, NaN and infinities among
+// them), special values (+-0, +-inf, NaN, denormals, FLT_MAX), small integers with exact and
+// signed zeros, and structured matrices (identity, permutations, rotations with translation,
+// singular ones). All NaNs count as one value: when two NaNs meet, which one comes out is the
+// compiler's choice of operand order even in scalar code, so their payloads carry no meaning.
+//
+// Usage: tesk_core_differential_test [--count N] [--seed S]   (N inputs per operation)
+#include "tesk_core/Matrix3f.h"
+#include "tesk_core/Matrix4f.h"
+#include "tesk_core/Quaternion.h"
+#include "tesk_core/Vector.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// ---- Reference forms ------------------------------------------------------------------------
+
+void RefMultiply4( const float* a, const float* b, float* m )
+{
+    for( int c = 0; c < 4; ++c )
+    {
+        for( int r = 0; r < 4; ++r )
+        {
+            m[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
+        }
+    }
+}
+
+void RefMultiply4Vector( const float* m, const float* v, float* Result )
+{
+    for( int r = 0; r < 4; ++r )
+    {
+        Result[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
+    }
+}
+
+void RefMultiply4Scalar( const float* m, float s, float* Result )
+{
+    for( int i = 0; i < 16; ++i )
+    {
+        Result[i] = m[i] * s;
+    }
+}
+
+void RefTranspose4( const float* m, float* Result )
+{
+    for( int c = 0; c < 4; ++c )
+    {
+        for( int r = 0; r < 4; ++r )
+        {
+            Result[4 * c + r] = m[4 * r + c];
+        }
+    }
+}
+
+struct SRefMinors
+{
+    float a[6];
+    float b[6];
+};
+
+// Row pairs (0,1), (0,2), (0,3), (1,2), (1,3), (2,3) of columns 0-1 (a) and 2-3 (b).
+SRefMinors RefMinors( const float* m )
+{
+    static const int Pairs[6][2] = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 } };
+    SRefMinors Minors;
+    for( int k = 0; k < 6; ++k )
+    {
+        const int i = Pairs[k][0];
+        const int j = Pairs[k][1];
+        Minors.a[k] = m[i] * m[4 + j] - m[j] * m[4 + i];
+        Minors.b[k] = m[8 + i] * m[12 + j] - m[8 + j] * m[12 + i];
+    }
+    return Minors;
+}
+
+float RefDeterminant4( const float* m )
+{
+    const SRefMinors n = RefMinors( m );
+    return n.a[0] * n.b[5] - n.a[1] * n.b[4] + n.a[2] * n.b[3] + n.a[3] * n.b[2] - n.a[4] * n.b[1] + n.a[5] * n.b[0];
+}
+
+// The library's grouping: each cofactor expands along the column it keeps from the other
+// column pair, its sign carried by the elements.
+void RefInverse4( const float* m, float* Adj )
+{
+    const SRefMinors n = RefMinors( m );
+    const float* a = n.a;
+    const float* b = n.b;
+    Adj[0] = m[5] * b[5] - m[6] * b[4] + m[7] * b[3];
+    Adj[1] = -m[1] * b[5] + m[2] * b[4] - m[3] * b[3];
+    Adj[2] = m[13] * a[5] - m[14] * a[4] + m[15] * a[3];
+    Adj[3] = -m[9] * a[5] + m[10] * a[4] - m[11] * a[3];
+    Adj[4] = -m[4] * b[5] + m[6] * b[2] - m[7] * b[1];
+    Adj[5] = m[0] * b[5] - m[2] * b[2] + m[3] * b[1];
+    Adj[6] = -m[12] * a[5] + m[14] * a[2] - m[15] * a[1];
+    Adj[7] = m[8] * a[5] - m[10] * a[2] + m[11] * a[1];
+    Adj[8] = m[4] * b[4] - m[5] * b[2] + m[7] * b[0];
+    Adj[9] = -m[0] * b[4] + m[1] * b[2] - m[3] * b[0];
+    Adj[10] = m[12] * a[4] - m[13] * a[2] + m[15] * a[0];
+    Adj[11] = -m[8] * a[4] + m[9] * a[2] - m[11] * a[0];
+    Adj[12] = -m[4] * b[3] + m[5] * b[1] - m[6] * b[0];
+    Adj[13] = m[0] * b[3] - m[1] * b[1] + m[2] * b[0];
+    Adj[14] = -m[12] * a[3] + m[13] * a[1] - m[14] * a[0];
+    Adj[15] = m[8] * a[3] - m[9] * a[1] + m[10] * a[0];
+    const float Determinant = m[0] * Adj[0] + m[1] * Adj[4] + m[2] * Adj[8] + m[3] * Adj[12];
+    const float Reciprocal = 1.0f / Determinant;
+    for( int i = 0; i < 16; ++i )
+    {
+        Adj[i] = Adj[i] * Reciprocal;
+    }
+}
+
+bool RefAlmostEqual( float a, float b )
+{
+    return std::fabs( a - b ) <= AlmostEqualTolerance;
+}
+
+bool RefAlmostEqual4( const float* A, const float* B )
+{
+    for( int r = 0; r < 4; ++r )
+    {
+        for( int c = 0; c < 4; ++c )
+        {
+            if( !RefAlmostEqual( A[4 * c + r], B[4 * c + r] ) )
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RefBuildTransform( const float* T, const float* R, const float* S, float* Result )
+{
+    for( int c = 0; c < 3; ++c )
+    {
+        for( int r = 0; r < 4; ++r )
+        {
+            Result[4 * c + r] = R[4 * c + r] * S[c];
+        }
+    }
+    Result[12] = T[0];
+    Result[13] = T[1];
+    Result[14] = T[2];
+    Result[15] = 1.0f;
+}
+
+void RefBuildTransform( const float* T, const float* R, float S, float* Result )
+{
+    RefMultiply4Scalar( R, S, Result );
+    Result[12] = T[0];
+    Result[13] = T[1];
+    Result[14] = T[2];
+    Result[15] = 1.0f;
+}
+
+void RefMultiply3( const float* a, const float* b, float* m )
+{
+    for( int c = 0; c < 3; ++c )
+    {
+        for( int r = 0; r < 3; ++r )
+        {
+            m[3 * c + r] = ( a[r] * b[3 * c] + a[3 + r] * b[3 * c + 1] ) + a[6 + r] * b[3 * c + 2];
+        }
+    }
+}
+
+void RefMultiply3Vector( const float* m, const float* v, float* Result )
+{
+    for( int r = 0; r < 3; ++r )
+    {
+        Result[r] = ( m[r] * v[0] + m[3 + r] * v[1] ) + m[6 + r] * v[2];
+    }
+}
+
+// Quaternions as (x, y, z, w).
+void RefQuaternionProduct( const float* a, const float* b, float* Result )
+{
+    Result[0] = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
+    Result[1] = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
+    Result[2] = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
+    Result[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+}
+
+void RefRotatedVector( const float* q, const float* V, float* Result )
+{
+    const float x = q[0];
+    const float y = q[1];
+    const float z = q[2];
+    const float w = q[3];
+    const float c[3] = { ( y * V[2] - z * V[1] ) + w * V[0], ( z * V[0] - x * V[2] ) + w * V[1], ( x * V[1] - y * V[0] ) + w * V[2] };
+    const float d[3] = { x + x, y + y, z + z };
+    Result[0] = V[0] + ( d[1] * c[2] - d[2] * c[1] );
+    Result[1] = V[1] + ( d[2] * c[0] - d[0] * c[2] );
+    Result[2] = V[2] + ( d[0] * c[1] - d[1] * c[0] );
+}
+
+// ---- Inputs ---------------------------------------------------------------------------------
+
+// SplitMix64: fast, and every seed gives a full-period stream.
+class CStream
+{
+public:
+    explicit CStream( std::uint64_t Seed ) : m_State( Seed ) {}
+
+    std::uint64_t Next()
+    {
+        std::uint64_t z = ( m_State += 0x9E3779B97F4A7C15ull );
+        z = ( z ^ ( z >> 30 ) ) * 0xBF58476D1CE4E5B9ull;
+        z = ( z ^ ( z >> 27 ) ) * 0x94D049BB133111EBull;
+        return z ^ ( z >> 31 );
+    }
+    std::uint32_t Next32() { return static_cast<std::uint32_t>( Next() >> 32 ); }
+    int Below( int Limit ) { return static_cast<int>( Next32() % static_cast<std::uint32_t>( Limit ) ); }
+
+private:
+    std::uint64_t m_State;
+};
+
+float FromBits( std::uint32_t Bits )
+{
+    float f;
+    std::memcpy( &f, &Bits, sizeof( f ) );
+    return f;
+}
+
+std::uint32_t ToBits( float f )
+{
+    std::uint32_t Bits;
+    std::memcpy( &Bits, &f, sizeof( Bits ) );
+    return Bits;
+}
+
+enum EKind
+{
+    Uniform,     // [-1, 1)
+    Moderate,    // |x| in [2^-20, 2^20), either sign: cancellation without overflow
+    RandomBits,  // any bit pattern: every exponent, denormals, infinities, NaNs
+    Special,     // +-0, +-inf, NaN, denormals, FLT_MIN, FLT_MAX, +-1
+    Denormal,    // exponent field 0
+    SmallInteger, // -3..3 with +0 and -0
+    KindCount
+};
+
+float Draw( CStream& Stream, int Kind )
+{
+    switch( Kind )
+    {
+    case Uniform:
+        return static_cast<float>( static_cast<std::int32_t>( Stream.Next32() ) ) * 0x1p-31f;
+    case Moderate:
+    {
+        const std::uint32_t Sign = Stream.Next32() & 0x80000000u;
+        const std::uint32_t Exponent = static_cast<std::uint32_t>( 127 - 20 + Stream.Below( 40 ) );
+        return FromBits( Sign | ( Exponent << 23 ) | ( Stream.Next32() & 0x7FFFFFu ) );
+    }
+    case RandomBits:
+        return FromBits( Stream.Next32() );
+    case Special:
+    {
+        static const std::uint32_t Values[] = { 0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00000u,
+                                                0x7F800001u, 0x00000001u, 0x80000001u, 0x007FFFFFu, 0x00800000u, 0x80800000u,
+                                                0x7F7FFFFFu, 0xFF7FFFFFu, 0x3F800000u, 0xBF800000u };
+        return FromBits( Values[Stream.Below( sizeof( Values ) / sizeof( Values[0] ) )] );
+    }
+    case Denormal:
+        return FromBits( ( Stream.Next32() & 0x807FFFFFu ) );
+    default:
+    {
+        const int Value = Stream.Below( 7 ) - 3;
+        const float f = static_cast<float>( Value );
+        return ( Value == 0 && ( Stream.Next32() & 1u ) ) ? -f : f;
+    }
+    }
+}
+
+// N floats, all of one kind, or of a kind chosen per element, or with a few specials
+// sprinkled over otherwise uniform values.
+void DrawFloats( CStream& Stream, float* Out, int N )
+{
+    const int Mode = Stream.Below( KindCount + 2 );
+    for( int i = 0; i < N; ++i )
+    {
+        if( Mode < KindCount )
+        {
+            Out[i] = Draw( Stream, Mode );
+        }
+        else if( Mode == KindCount )
+        {
+            Out[i] = Draw( Stream, Stream.Below( KindCount ) );
+        }
+        else
+        {
+            Out[i] = Draw( Stream, Stream.Below( 8 ) == 0 ? Special : Uniform );
+        }
+    }
+}
+
+// A unit quaternion from uniform components (zero-length draws give the identity).
+void DrawRotation( CStream& Stream, float* q )
+{
+    float LengthSquared = 0.0f;
+    for( int i = 0; i < 4; ++i )
+    {
+        q[i] = Draw( Stream, Uniform );
+        LengthSquared += q[i] * q[i];
+    }
+    const float Length = std::sqrt( LengthSquared );
+    for( int i = 0; i < 4; ++i )
+    {
+        q[i] = Length > 0.0f ? q[i] / Length : ( i == 3 ? 1.0f : 0.0f );
+    }
+}
+
+void DrawMatrix4( CStream& Stream, float* m )
+{
+    switch( Stream.Below( 8 ) )
+    {
+    case 0: // identity, or a signed permutation
+    {
+        int Order[4] = { 0, 1, 2, 3 };
+        if( Stream.Below( 2 ) )
+        {
+            for( int i = 3; i > 0; --i )
+            {
+                const int j = Stream.Below( i + 1 );
+                const int t = Order[i];
+                Order[i] = Order[j];
+                Order[j] = t;
+            }
+        }
+        for( int i = 0; i < 16; ++i )
+        {
+            m[i] = 0.0f;
+        }
+        for( int c = 0; c < 4; ++c )
+        {
+            m[4 * c + Order[c]] = Stream.Below( 4 ) == 0 ? -1.0f : 1.0f;
+        }
+        break;
+    }
+    case 1: // rotation, scale and translation, as the engine builds them
+    {
+        float q[4];
+        DrawRotation( Stream, q );
+        const float x = q[0];
+        const float y = q[1];
+        const float z = q[2];
+        const float w = q[3];
+        const float R[9] = { 1.0f - 2.0f * ( y * y + z * z ), 2.0f * ( x * y + w * z ), 2.0f * ( x * z - w * y ),
+                             2.0f * ( x * y - w * z ),        1.0f - 2.0f * ( x * x + z * z ), 2.0f * ( y * z + w * x ),
+                             2.0f * ( x * z + w * y ),        2.0f * ( y * z - w * x ),        1.0f - 2.0f * ( x * x + y * y ) };
+        for( int c = 0; c < 3; ++c )
+        {
+            const float Scale = Stream.Below( 2 ) ? 1.0f : Draw( Stream, Moderate );
+            for( int r = 0; r < 3; ++r )
+            {
+                m[4 * c + r] = R[3 * c + r] * Scale;
+            }
+            m[4 * c + 3] = 0.0f;
+        }
+        for( int r = 0; r < 3; ++r )
+        {
+            m[12 + r] = Stream.Below( 2 ) ? 0.0f : Draw( Stream, Moderate );
+        }
+        m[15] = 1.0f;
+        break;
+    }
+    case 2: // singular: one column repeated, or one zero
+    {
+        DrawFloats( Stream, m, 16 );
+        const int From = Stream.Below( 4 );
+        const int To = ( From + 1 + Stream.Below( 3 ) ) % 4;
+        for( int r = 0; r < 4; ++r )
+        {
+            m[4 * To + r] = Stream.Below( 2 ) ? m[4 * From + r] : 0.0f;
+        }
+        break;
+    }
+    default:
+        DrawFloats( Stream, m, 16 );
+        break;
+    }
+}
+
+// ---- Comparison -----------------------------------------------------------------------------
+
+bool Same( float a, float b )
+{
+    return ToBits( a ) == ToBits( b ) || ( std::isnan( a ) && std::isnan( b ) );
+}
+
+class CCheck
+{
+public:
+    explicit CCheck( const char* Name ) : m_Name( Name ) {}
+
+    // Compares N results; on a difference prints the inputs and both results (first few only).
+    void Compare( const float* Expected, const float* Actual, int N, const float* const* Inputs, const int* InputSizes, int InputCount )
+    {
+        ++m_Runs;
+        bool Equal = true;
+        for( int i = 0; i < N; ++i )
+        {
+            Equal = Equal && Same( Expected[i], Actual[i] );
+        }
+        if( Equal )
+        {
+            return;
+        }
+        if( ++m_Failures <= 3 )
+        {
+            std::fprintf( stderr, "%s: different bits\n", m_Name );
+            for( int k = 0; k < InputCount; ++k )
+            {
+                Print( "  input   ", Inputs[k], InputSizes[k] );
+            }
+            Print( "  scalar  ", Expected, N );
+            Print( "  library ", Actual, N );
+        }
+    }
+
+    bool Report() const
+    {
+        std::printf( "%-36s %10lld inputs, %lld different\n", m_Name, m_Runs, m_Failures );
+        return m_Failures == 0;
+    }
+
+private:
+    static void Print( const char* Label, const float* Values, int N )
+    {
+        std::fprintf( stderr, "%s", Label );
+        for( int i = 0; i < N; ++i )
+        {
+            std::fprintf( stderr, " %08X", static_cast<unsigned>( ToBits( Values[i] ) ) );
+        }
+        std::fprintf( stderr, "\n" );
+    }
+
+    const char* m_Name;
+    long long m_Runs = 0;
+    long long m_Failures = 0;
+};
+
+template< typename T >
+T Make( const float* Values )
+{
+    static_assert( sizeof( T ) % sizeof( float ) == 0, "a value type of floats" );
+    T Value;
+    std::memcpy( static_cast<void*>( &Value ), Values, sizeof( T ) );
+    return Value;
+}
+
+template< typename T >
+void Unpack( const T& Value, float* Out )
+{
+    std::memcpy( Out, static_cast<const void*>( &Value ), sizeof( T ) );
+}
+
+// B as A with some elements moved to just within, exactly at, or just beyond the tolerance.
+void DrawNeighbour( CStream& Stream, const float* A, float* B )
+{
+    for( int i = 0; i < 16; ++i )
+    {
+        B[i] = A[i];
+        switch( Stream.Below( 6 ) )
+        {
+        case 0:
+            B[i] = A[i] + AlmostEqualTolerance;
+            break;
+        case 1:
+            B[i] = A[i] - FromBits( ToBits( AlmostEqualTolerance ) + static_cast<std::uint32_t>( Stream.Below( 3 ) ) );
+            break;
+        case 2:
+            B[i] = Draw( Stream, Stream.Below( 2 ) ? Special : Uniform );
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main( int ArgumentCount, char** Arguments )
+{
+#if defined( __AVX2__ ) || defined( __FMA__ )
+    __builtin_cpu_init();
+    if( !__builtin_cpu_supports( "avx2" ) || !__builtin_cpu_supports( "fma" ) )
+    {
+        std::printf( "skipped: built for AVX2 and FMA, which this CPU lacks\n" );
+        return 77;
+    }
+#endif
+    long long Count = 1000000;
+    std::uint64_t Seed = 0x7E5C0DEull;
+    for( int i = 1; i + 1 < ArgumentCount; i += 2 )
+    {
+        const std::string Option = Arguments[i];
+        if( Option == "--count" )
+        {
+            Count = std::atoll( Arguments[i + 1] );
+        }
+        else if( Option == "--seed" )
+        {
+            Seed = std::strtoull( Arguments[i + 1], nullptr, 0 );
+        }
+        else
+        {
+            std::fprintf( stderr, "usage: %s [--count N] [--seed S]\n", Arguments[0] );
+            return 2;
+        }
+    }
+    std::printf( "seed 0x%llX, %lld inputs per operation\n", static_cast<unsigned long long>( Seed ), Count );
+
+    CStream Stream( Seed );
+    CCheck Product4( "CMatrix4f * CMatrix4f" );
+    CCheck Vector4( "CMatrix4f * CVector4f" );
+    CCheck Scalar4( "CMatrix4f * float" );
+    CCheck Transpose4( "CMatrix4f::CalcTranspose" );
+    CCheck Determinant4( "CalcDeterminant" );
+    CCheck Inverse4( "CalcInverse" );
+    CCheck InverseWithCheck4( "CalcInverseWithCheck" );
+    CCheck TransformVector( "BuildTransform( T, R, CVector3f )" );
+    CCheck TransformScalar( "BuildTransform( T, R, float )" );
+    CCheck TransformMatrices( "BuildTransform( T, R, CMatrix4f )" );
+    CCheck AlmostEqual4( "AlmostEqual( CMatrix4f, CMatrix4f )" );
+    CCheck Product3( "CMatrix3f * CMatrix3f" );
+    CCheck Vector3( "CMatrix3f * CVector3f" );
+    CCheck ProductQ( "CQuaternion * CQuaternion" );
+    CCheck Rotate( "CQuaternion::CalcRotatedVector" );
+
+    for( long long n = 0; n < Count; ++n )
+    {
+        float A[16];
+        float B[16];
+        float C[16];
+        float V[4];
+        float Expected[16];
+        float Actual[16];
+        DrawMatrix4( Stream, A );
+        DrawMatrix4( Stream, B );
+        DrawFloats( Stream, V, 4 );
+        const CMatrix4f MA = Make<CMatrix4f>( A );
+        const CMatrix4f MB = Make<CMatrix4f>( B );
+        const float* const Two[] = { A, B };
+        const int Sizes16[] = { 16, 16, 16 };
+
+        RefMultiply4( A, B, Expected );
+        Unpack( MA * MB, Actual );
+        Product4.Compare( Expected, Actual, 16, Two, Sizes16, 2 );
+
+        {
+            RefMultiply4Vector( A, V, Expected );
+            Unpack( MA * Make<CVector4f>( V ), Actual );
+            const float* const Inputs[] = { A, V };
+            const int Sizes[] = { 16, 4 };
+            Vector4.Compare( Expected, Actual, 4, Inputs, Sizes, 2 );
+        }
+        {
+            RefMultiply4Scalar( A, V[0], Expected );
+            Unpack( MA * V[0], Actual );
+            const float* const Inputs[] = { A, V };
+            const int Sizes[] = { 16, 1 };
+            Scalar4.Compare( Expected, Actual, 16, Inputs, Sizes, 2 );
+        }
+
+        RefTranspose4( A, Expected );
+        Unpack( MA.CalcTranspose(), Actual );
+        Transpose4.Compare( Expected, Actual, 16, Two, Sizes16, 1 );
+
+        Expected[0] = RefDeterminant4( A );
+        Actual[0] = CalcDeterminant( MA );
+        Determinant4.Compare( Expected, Actual, 1, Two, Sizes16, 1 );
+
+        RefInverse4( A, Expected );
+        Unpack( CalcInverse( MA ), Actual );
+        Inverse4.Compare( Expected, Actual, 16, Two, Sizes16, 1 );
+
+        {
+            // The out-parameter starts as B: on a false result it must still be B.
+            const float Determinant = RefDeterminant4( A );
+            const bool ExpectedResult = std::fabs( Determinant ) > AlmostEqualTolerance;
+            if( ExpectedResult )
+            {
+                RefInverse4( A, Expected );
+            }
+            else
+            {
+                std::memcpy( Expected, B, sizeof( B ) );
+            }
+            CMatrix4f Inverse = MB;
+            const bool ActualResult = CalcInverseWithCheck( MA, Inverse );
+            Unpack( Inverse, Actual );
+            float ExpectedAll[17];
+            float ActualAll[17];
+            std::memcpy( ExpectedAll, Expected, sizeof( Expected ) );
+            std::memcpy( ActualAll, Actual, sizeof( Actual ) );
+            ExpectedAll[16] = ExpectedResult ? 1.0f : 0.0f;
+            ActualAll[16] = ActualResult ? 1.0f : 0.0f;
+            InverseWithCheck4.Compare( ExpectedAll, ActualAll, 17, Two, Sizes16, 2 );
+        }
+        {
+            RefBuildTransform( V, A, B, Expected );
+            Unpack( CMatrix4f::BuildTransform( Make<CVector3f>( V ), MA, Make<CVector3f>( B ) ), Actual );
+            const float* const Inputs[] = { V, A, B };
+            const int Sizes[] = { 3, 16, 3 };
+            TransformVector.Compare( Expected, Actual, 16, Inputs, Sizes, 3 );
+        }
+        {
+            RefBuildTransform( V, A, B[0], Expected );
+            Unpack( CMatrix4f::BuildTransform( Make<CVector3f>( V ), MA, B[0] ), Actual );
+            const float* const Inputs[] = { V, A, B };
+            const int Sizes[] = { 3, 16, 1 };
+            TransformScalar.Compare( Expected, Actual, 16, Inputs, Sizes, 3 );
+        }
+        {
+            DrawMatrix4( Stream, C );
+            float TR[16];
+            RefMultiply4( A, B, TR );
+            RefMultiply4( TR, C, Expected );
+            Unpack( CMatrix4f::BuildTransform( MA, MB, Make<CMatrix4f>( C ) ), Actual );
+            const float* const Inputs[] = { A, B, C };
+            TransformMatrices.Compare( Expected, Actual, 16, Inputs, Sizes16, 3 );
+        }
+        {
+            DrawNeighbour( Stream, A, C );
+            Expected[0] = RefAlmostEqual4( A, C ) ? 1.0f : 0.0f;
+            Actual[0] = AlmostEqual( MA, Make<CMatrix4f>( C ) ) ? 1.0f : 0.0f;
+            const float* const Inputs[] = { A, C };
+            AlmostEqual4.Compare( Expected, Actual, 1, Inputs, Sizes16, 2 );
+        }
+        {
+            // 3x3 operands from the first nine elements of the 4x4 draws.
+            RefMultiply3( A, B, Expected );
+            Unpack( Make<CMatrix3f>( A ) * Make<CMatrix3f>( B ), Actual );
+            const int Sizes[] = { 9, 9 };
+            Product3.Compare( Expected, Actual, 9, Two, Sizes, 2 );
+
+            RefMultiply3Vector( A, V, Expected );
+            Unpack( Make<CMatrix3f>( A ) * Make<CVector3f>( V ), Actual );
+            const float* const Inputs[] = { A, V };
+            const int VectorSizes[] = { 9, 3 };
+            Vector3.Compare( Expected, Actual, 3, Inputs, VectorSizes, 2 );
+        }
+        {
+            // Quaternions from the columns of the draws: unit rotations, identities, specials.
+            float* q = A + 4 * Stream.Below( 4 );
+            if( Stream.Below( 4 ) == 0 )
+            {
+                DrawRotation( Stream, q );
+            }
+            const float* r = B + 4 * Stream.Below( 4 );
+            RefQuaternionProduct( q, r, Expected );
+            Unpack( Make<CQuaternion>( q ) * Make<CQuaternion>( r ), Actual );
+            const float* const Inputs[] = { q, r };
+            const int Sizes[] = { 4, 4 };
+            ProductQ.Compare( Expected, Actual, 4, Inputs, Sizes, 2 );
+
+            RefRotatedVector( q, V, Expected );
+            Unpack( Make<CQuaternion>( q ).CalcRotatedVector( Make<CVector3f>( V ) ), Actual );
+            const float* const RotateInputs[] = { q, V };
+            const int RotateSizes[] = { 4, 3 };
+            Rotate.Compare( Expected, Actual, 3, RotateInputs, RotateSizes, 2 );
+        }
+    }
+
+    bool Passed = true;
+    for( const CCheck* Check : { &Product4, &Vector4, &Scalar4, &Transpose4, &Determinant4, &Inverse4, &InverseWithCheck4,
+                                 &TransformVector, &TransformScalar, &TransformMatrices, &AlmostEqual4, &Product3, &Vector3,
+                                 &ProductQ, &Rotate } )
+    {
+        Passed = Check->Report() && Passed;
+    }
+    std::printf( Passed ? "all results bit-identical to the scalar forms\n" : "FAILED: results differ from the scalar forms\n" );
+    return Passed ? 0 : 1;
+}
