@@ -8,6 +8,7 @@ packages=(
     catch2
     g++-mingw-w64-x86-64-posix wine64
     valgrind clang libclang-rt-14-dev clang-tidy cppcheck clang-format
+    libbenchmark-dev libglm-dev libeigen3-dev
 )
 
 missing=()

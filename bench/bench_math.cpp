@@ -1,0 +1,669 @@
+// Times each hot operation of the math next to glm and Eigen, in one run.
+//
+// Benchmark names are "<operation>/<form>/<library>". Two forms:
+//   throughput  1024 independent operands in arrays, one result per element;
+//   latency     a chain in which each result is the next operand.
+// The counter ns_per_op is the time of one operation. Our out-of-line operations (the 4x4
+// product, scalar product, determinant, inverse and AlmostEqual) are measured through their
+// call, as users call them; everything else is inlined, ours and the peers' alike.
+#include "tesk_core/Matrix3f.h"
+#include "tesk_core/Matrix4f.h"
+#include "tesk_core/Quaternion.h"
+#include "tesk_core/Random.h"
+#include "tesk_core/Vector.h"
+
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Dense>
+#include <Eigen/Geometry>
+#include <glm/ext/matrix_relational.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/random.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace
+{
+
+constexpr int N = 1024;
+
+// Hides a value from the optimiser (benchmark::DoNotOptimize on small values was seen to drop
+// their initialisation with g++ 12 and benchmark 1.7.1).
+template< typename T >
+inline void Opaque( T& Value )
+{
+    asm volatile( "" : "+m"( Value ) : : "memory" );
+}
+
+inline void OpaqueFloat( float& Value )
+{
+    asm volatile( "" : "+x"( Value ) );
+}
+
+// Arrays placed at different offsets modulo 4 KiB: arrays allocated back to back can alias
+// in the cache's address bits and add noise of +-30% to throughput loops.
+template< typename T >
+T* NewArray( int Count )
+{
+    static int Slot = 0;
+    const std::size_t Offset = static_cast<std::size_t>( ( Slot++ % 7 ) * 576 + 64 );
+    void* Block = std::aligned_alloc( 64, ( ( sizeof( T ) * Count + Offset ) / 64 + 1 ) * 64 );
+    if( Block == nullptr )
+    {
+        std::abort();
+    }
+    T* Array = reinterpret_cast<T*>( static_cast<unsigned char*>( Block ) + Offset );
+    for( int i = 0; i < Count; ++i )
+    {
+        new( Array + i ) T();
+    }
+    return Array;
+}
+
+// One set of operands, converted into each library's types bit for bit (all three store
+// matrices column by column and quaternions as x, y, z, w).
+template< typename To, typename From >
+To Convert( const From& Value )
+{
+    static_assert( sizeof( To ) == sizeof( From ), "same layout" );
+    To Result;
+    std::memcpy( static_cast<void*>( &Result ), static_cast<const void*>( &Value ), sizeof( To ) );
+    return Result;
+}
+
+struct SOperands
+{
+    CMatrix4f* A4;
+    CMatrix4f* B4;
+    CMatrix4f* Near4; // within the tolerance of A4, element by element
+    CMatrix3f* A3;
+    CMatrix3f* B3;
+    CVector4f* V4;
+    CVector3f* V3;
+    CVector3f* W3;
+    CQuaternion* Q;
+    CQuaternion* P;
+    float* S;
+};
+
+SOperands MakeOperands()
+{
+    std::mt19937 Engine( 12345 );
+    std::uniform_real_distribution<float> Unit( -1.0f, 1.0f );
+    SOperands O;
+    O.A4 = NewArray<CMatrix4f>( N );
+    O.B4 = NewArray<CMatrix4f>( N );
+    O.Near4 = NewArray<CMatrix4f>( N );
+    O.A3 = NewArray<CMatrix3f>( N );
+    O.B3 = NewArray<CMatrix3f>( N );
+    O.V4 = NewArray<CVector4f>( N );
+    O.V3 = NewArray<CVector3f>( N );
+    O.W3 = NewArray<CVector3f>( N );
+    O.Q = NewArray<CQuaternion>( N );
+    O.P = NewArray<CQuaternion>( N );
+    O.S = NewArray<float>( N );
+    auto Rotation = [&]() {
+        return CQuaternion( Unit( Engine ), Unit( Engine ), Unit( Engine ), Unit( Engine ) ).CalcNormalized();
+    };
+    auto Vector = [&]() { return CVector3f( Unit( Engine ), Unit( Engine ), Unit( Engine ) ); };
+    for( int i = 0; i < N; ++i )
+    {
+        // Transforms as the engine builds them: rotation, scale, translation.
+        const CMatrix4f R( Rotation().CalcRotationMatrix() );
+        O.A4[i] = CMatrix4f::BuildTransform( Vector() * 10.0f, R, CVector3f( 1.5f, 0.75f, 2.0f ) );
+        O.B4[i] = CMatrix4f::BuildTransform( Vector() * 10.0f, CMatrix4f( Rotation().CalcRotationMatrix() ), 1.25f );
+        O.Near4[i] = O.A4[i];
+        for( float& Element : O.Near4[i].m )
+        {
+            Element += Unit( Engine ) * 0.5e-5f;
+        }
+        O.A3[i] = Rotation().CalcRotationMatrix();
+        O.B3[i] = Rotation().CalcRotationMatrix();
+        O.V4[i] = CVector4f( Vector(), 1.0f );
+        O.V3[i] = Vector();
+        O.W3[i] = Vector();
+        O.Q[i] = Rotation();
+        O.P[i] = Rotation();
+        O.S[i] = 0.5f + 0.5f * Unit( Engine ) * Unit( Engine );
+    }
+    return O;
+}
+
+const SOperands& Operands()
+{
+    static const SOperands O = MakeOperands();
+    return O;
+}
+
+template< typename To, typename From >
+To* ConvertArray( const From* Values )
+{
+    To* Result = NewArray<To>( N );
+    for( int i = 0; i < N; ++i )
+    {
+        Result[i] = Convert<To>( Values[i] );
+    }
+    return Result;
+}
+
+glm::vec3 ToGlm( const CVector3f& V )
+{
+    return glm::vec3( V.x, V.y, V.z );
+}
+
+Eigen::Vector3f ToEigen( const CVector3f& V )
+{
+    return Eigen::Vector3f( V.x, V.y, V.z );
+}
+
+void SetTimePerOperation( benchmark::State& State, int OperationsPerIteration )
+{
+    // The inverted rate of "one nanosecond per operation" gives nanoseconds per operation.
+    State.counters["ns_per_op"] = benchmark::Counter( OperationsPerIteration * 1e-9,
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert );
+}
+
+// out[i] = Op( i ) over the arrays, once per iteration.
+template< typename Out, typename Op >
+void Throughput( benchmark::State& State, Out* Results, Op Operation )
+{
+    for( auto _ : State )
+    {
+        for( int i = 0; i < N; ++i )
+        {
+            Results[i] = Operation( i );
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize( Results );
+    SetTimePerOperation( State, N );
+}
+
+// Value = Step( Value ), sixteen times per iteration.
+template< typename T, typename Step >
+void Latency( benchmark::State& State, T Value, Step Advance )
+{
+    Opaque( Value );
+    for( auto _ : State )
+    {
+        for( int k = 0; k < 16; ++k )
+        {
+            Value = Advance( Value );
+        }
+    }
+    Opaque( Value );
+    SetTimePerOperation( State, 16 );
+}
+
+void Register( const std::string& Operation, const std::string& Form, const std::string& Library,
+               std::function<void( benchmark::State& )> Body )
+{
+    benchmark::RegisterBenchmark( ( Operation + "/" + Form + "/" + Library ).c_str(),
+                                  [Body]( benchmark::State& State ) { Body( State ); } );
+}
+
+using GMat4 = glm::mat4;
+using GMat3 = glm::mat3;
+using EMat4 = Eigen::Matrix4f;
+using EMat3 = Eigen::Matrix3f;
+
+// 1e-5 as a float (0x3727C5AC), for the peers' comparisons and inverse checks.
+constexpr float Tolerance = AlmostEqualTolerance;
+
+void RegisterMatrix4()
+{
+    const SOperands& O = Operands();
+    GMat4* GA = ConvertArray<GMat4>( O.A4 );
+    GMat4* GB = ConvertArray<GMat4>( O.B4 );
+    GMat4* GNear = ConvertArray<GMat4>( O.Near4 );
+    EMat4* EA = ConvertArray<EMat4>( O.A4 );
+    EMat4* EB = ConvertArray<EMat4>( O.B4 );
+    EMat4* ENear = ConvertArray<EMat4>( O.Near4 );
+    glm::vec4* GV = ConvertArray<glm::vec4>( O.V4 );
+    Eigen::Vector4f* EV = ConvertArray<Eigen::Vector4f>( O.V4 );
+    CMatrix4f* Out = NewArray<CMatrix4f>( N );
+    GMat4* GOut = NewArray<GMat4>( N );
+    EMat4* EOut = NewArray<EMat4>( N );
+    CVector4f* OutV = NewArray<CVector4f>( N );
+    glm::vec4* GOutV = NewArray<glm::vec4>( N );
+    Eigen::Vector4f* EOutV = NewArray<Eigen::Vector4f>( N );
+    float* OutF = NewArray<float>( N );
+    bool* OutB = NewArray<bool>( N );
+    const float* S = O.S;
+
+    // Products.
+    Register( "mat4_mul", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i] * O.B4[i]; } ); } );
+    Register( "mat4_mul", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
+    Register( "mat4_mul", "throughput", "eigen", [=]( benchmark::State& St ) {
+        for( auto _ : St )
+        {
+            for( int i = 0; i < N; ++i )
+            {
+                EOut[i].noalias() = EA[i] * EB[i];
+            }
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    } );
+    // A rotation as the constant factor keeps the chain's values bounded.
+    Register( "mat4_mul", "latency", "tesk", [=]( benchmark::State& St ) {
+        CMatrix4f K = O.B4[0] * ( 1.0f / 1.25f );
+        Opaque( K );
+        Latency( St, O.A4[0], [&]( const CMatrix4f& M ) { return M * K; } );
+    } );
+    Register( "mat4_mul", "latency", "glm", [=]( benchmark::State& St ) {
+        GMat4 K = GB[0] * ( 1.0f / 1.25f );
+        Opaque( K );
+        Latency( St, GA[0], [&]( const GMat4& M ) { return M * K; } );
+    } );
+    Register( "mat4_mul", "latency", "eigen", [=]( benchmark::State& St ) {
+        EMat4 K = EB[0] * ( 1.0f / 1.25f );
+        Opaque( K );
+        Latency( St, EA[0], [&]( const EMat4& M ) -> EMat4 { return M * K; } );
+    } );
+
+    Register( "mat4_vec", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A4[i] * O.V4[i]; } ); } );
+    Register( "mat4_vec", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
+    Register( "mat4_vec", "throughput", "eigen", [=]( benchmark::State& St ) {
+        for( auto _ : St )
+        {
+            for( int i = 0; i < N; ++i )
+            {
+                EOutV[i].noalias() = EA[i] * EV[i];
+            }
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    } );
+    Register( "mat4_vec", "latency", "tesk", [=]( benchmark::State& St ) {
+        CMatrix4f K( O.A3[0] );
+        Opaque( K );
+        Latency( St, O.V4[0], [&]( const CVector4f& V ) { return K * V; } );
+    } );
+    Register( "mat4_vec", "latency", "glm", [=]( benchmark::State& St ) {
+        GMat4 K = Convert<GMat4>( CMatrix4f( O.A3[0] ) );
+        Opaque( K );
+        Latency( St, GV[0], [&]( const glm::vec4& V ) { return K * V; } );
+    } );
+    Register( "mat4_vec", "latency", "eigen", [=]( benchmark::State& St ) {
+        EMat4 K = Convert<EMat4>( CMatrix4f( O.A3[0] ) );
+        Opaque( K );
+        Latency( St, EV[0], [&]( const Eigen::Vector4f& V ) -> Eigen::Vector4f { return K * V; } );
+    } );
+
+    Register( "mat4_scale", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i] * S[i]; } ); } );
+    Register( "mat4_scale", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * S[i]; } ); } );
+    Register( "mat4_scale", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i] * S[i]; } );
+    } );
+
+    Register( "mat4_transpose", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i].CalcTranspose(); } ); } );
+    Register( "mat4_transpose", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::transpose( GA[i] ); } ); } );
+    Register( "mat4_transpose", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].transpose(); } );
+    } );
+
+    Register( "mat4_determinant", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return CalcDeterminant( O.A4[i] ); } ); } );
+    Register( "mat4_determinant", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return glm::determinant( GA[i] ); } ); } );
+    Register( "mat4_determinant", "throughput", "eigen", [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return EA[i].determinant(); } ); } );
+
+    Register( "mat4_inverse", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return CalcInverse( O.A4[i] ); } ); } );
+    Register( "mat4_inverse", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::inverse( GA[i] ); } ); } );
+    Register( "mat4_inverse", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].inverse(); } );
+    } );
+    Register( "mat4_inverse", "latency", "tesk", [=]( benchmark::State& St ) {
+        Latency( St, O.A4[0], []( const CMatrix4f& M ) { return CalcInverse( M ); } );
+    } );
+    Register( "mat4_inverse", "latency", "glm", [=]( benchmark::State& St ) {
+        Latency( St, GA[0], []( const GMat4& M ) { return glm::inverse( M ); } );
+    } );
+    Register( "mat4_inverse", "latency", "eigen", [=]( benchmark::State& St ) {
+        Latency( St, EA[0], []( const EMat4& M ) -> EMat4 { return M.inverse(); } );
+    } );
+
+    Register( "mat4_inverse_check", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, OutB, [=]( int i ) { return CalcInverseWithCheck( O.A4[i], Out[i] ); } );
+    } );
+    Register( "mat4_inverse_check", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, OutB, [=]( int i ) {
+            const float Determinant = glm::determinant( GA[i] );
+            if( !( std::fabs( Determinant ) > Tolerance ) )
+            {
+                return false;
+            }
+            GOut[i] = glm::inverse( GA[i] );
+            return true;
+        } );
+    } );
+    Register( "mat4_inverse_check", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, OutB, [=]( int i ) {
+            bool Invertible;
+            EA[i].computeInverseWithCheck( EOut[i], Invertible, Tolerance );
+            return Invertible;
+        } );
+    } );
+
+    Register( "mat4_almost_equal", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, OutB, [=]( int i ) { return AlmostEqual( O.A4[i], O.Near4[i] ); } );
+    } );
+    Register( "mat4_almost_equal", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, OutB, [=]( int i ) { return glm::all( glm::equal( GA[i], GNear[i], Tolerance ) ); } );
+    } );
+    Register( "mat4_almost_equal", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, OutB, [=]( int i ) { return ( ( EA[i] - ENear[i] ).cwiseAbs().array() <= Tolerance ).all(); } );
+    } );
+}
+
+void RegisterTransforms()
+{
+    const SOperands& O = Operands();
+    GMat4* GA = ConvertArray<GMat4>( O.A4 );
+    EMat4* EA = ConvertArray<EMat4>( O.A4 );
+    CMatrix4f* Out = NewArray<CMatrix4f>( N );
+    GMat4* GOut = NewArray<GMat4>( N );
+    EMat4* EOut = NewArray<EMat4>( N );
+    const float* S = O.S;
+
+    Register( "build_transform_vec", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, Out, [=]( int i ) { return CMatrix4f::BuildTransform( O.V3[i], O.A4[i], O.W3[i] ); } );
+    } );
+    Register( "build_transform_vec", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, GOut, [=]( int i ) {
+            GMat4 M = glm::scale( GA[i], ToGlm( O.W3[i] ) );
+            M[3] = glm::vec4( ToGlm( O.V3[i] ), 1.0f );
+            return M;
+        } );
+    } );
+    Register( "build_transform_vec", "throughput", "eigen", [=]( benchmark::State& St ) {
+        for( auto _ : St )
+        {
+            for( int i = 0; i < N; ++i )
+            {
+                EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * ToEigen( O.W3[i] ).asDiagonal();
+                EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
+            }
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    } );
+
+    Register( "build_transform_scalar", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, Out, [=]( int i ) { return CMatrix4f::BuildTransform( O.V3[i], O.A4[i], S[i] ); } );
+    } );
+    Register( "build_transform_scalar", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, GOut, [=]( int i ) {
+            GMat4 M = GA[i] * S[i];
+            M[3] = glm::vec4( ToGlm( O.V3[i] ), 1.0f );
+            return M;
+        } );
+    } );
+    Register( "build_transform_scalar", "throughput", "eigen", [=]( benchmark::State& St ) {
+        for( auto _ : St )
+        {
+            for( int i = 0; i < N; ++i )
+            {
+                EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * S[i];
+                EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
+            }
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    } );
+}
+
+void RegisterMatrix3()
+{
+    const SOperands& O = Operands();
+    GMat3* GA = ConvertArray<GMat3>( O.A3 );
+    GMat3* GB = ConvertArray<GMat3>( O.B3 );
+    EMat3* EA = ConvertArray<EMat3>( O.A3 );
+    EMat3* EB = ConvertArray<EMat3>( O.B3 );
+    CMatrix3f* Out = NewArray<CMatrix3f>( N );
+    GMat3* GOut = NewArray<GMat3>( N );
+    EMat3* EOut = NewArray<EMat3>( N );
+    CVector3f* OutV = NewArray<CVector3f>( N );
+    glm::vec3* GOutV = NewArray<glm::vec3>( N );
+    Eigen::Vector3f* EOutV = NewArray<Eigen::Vector3f>( N );
+    glm::vec3* GV = ConvertArray<glm::vec3>( O.V3 );
+    Eigen::Vector3f* EV = ConvertArray<Eigen::Vector3f>( O.V3 );
+
+    Register( "mat3_mul", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A3[i] * O.B3[i]; } ); } );
+    Register( "mat3_mul", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
+    Register( "mat3_mul", "throughput", "eigen", [=]( benchmark::State& St ) {
+        for( auto _ : St )
+        {
+            for( int i = 0; i < N; ++i )
+            {
+                EOut[i].noalias() = EA[i] * EB[i];
+            }
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    } );
+    Register( "mat3_mul", "latency", "tesk", [=]( benchmark::State& St ) {
+        CMatrix3f K = O.B3[0];
+        Opaque( K );
+        Latency( St, O.A3[0], [&]( const CMatrix3f& M ) { return M * K; } );
+    } );
+    Register( "mat3_mul", "latency", "glm", [=]( benchmark::State& St ) {
+        GMat3 K = GB[0];
+        Opaque( K );
+        Latency( St, GA[0], [&]( const GMat3& M ) { return M * K; } );
+    } );
+    Register( "mat3_mul", "latency", "eigen", [=]( benchmark::State& St ) {
+        EMat3 K = EB[0];
+        Opaque( K );
+        Latency( St, EA[0], [&]( const EMat3& M ) -> EMat3 { return M * K; } );
+    } );
+
+    Register( "mat3_vec", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A3[i] * O.V3[i]; } ); } );
+    Register( "mat3_vec", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
+    Register( "mat3_vec", "throughput", "eigen", [=]( benchmark::State& St ) {
+        for( auto _ : St )
+        {
+            for( int i = 0; i < N; ++i )
+            {
+                EOutV[i].noalias() = EA[i] * EV[i];
+            }
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    } );
+    Register( "mat3_vec", "latency", "tesk", [=]( benchmark::State& St ) {
+        CMatrix3f K = O.A3[0];
+        Opaque( K );
+        Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K * V; } );
+    } );
+    Register( "mat3_vec", "latency", "glm", [=]( benchmark::State& St ) {
+        GMat3 K = GA[0];
+        Opaque( K );
+        Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
+    } );
+    Register( "mat3_vec", "latency", "eigen", [=]( benchmark::State& St ) {
+        EMat3 K = EA[0];
+        Opaque( K );
+        Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
+    } );
+}
+
+void RegisterQuaternion()
+{
+    const SOperands& O = Operands();
+    glm::quat* GQ = ConvertArray<glm::quat>( O.Q );
+    glm::quat* GP = ConvertArray<glm::quat>( O.P );
+    Eigen::Quaternionf* EQ = ConvertArray<Eigen::Quaternionf>( O.Q );
+    Eigen::Quaternionf* EP = ConvertArray<Eigen::Quaternionf>( O.P );
+    glm::vec3* GV = ConvertArray<glm::vec3>( O.V3 );
+    glm::vec3* GW = ConvertArray<glm::vec3>( O.W3 );
+    Eigen::Vector3f* EV = ConvertArray<Eigen::Vector3f>( O.V3 );
+    Eigen::Vector3f* EW = ConvertArray<Eigen::Vector3f>( O.W3 );
+    CQuaternion* OutQ = NewArray<CQuaternion>( N );
+    glm::quat* GOutQ = NewArray<glm::quat>( N );
+    Eigen::Quaternionf* EOutQ = NewArray<Eigen::Quaternionf>( N );
+    CVector3f* OutV = NewArray<CVector3f>( N );
+    glm::vec3* GOutV = NewArray<glm::vec3>( N );
+    Eigen::Vector3f* EOutV = NewArray<Eigen::Vector3f>( N );
+    CMatrix3f* OutM = NewArray<CMatrix3f>( N );
+    GMat3* GOutM = NewArray<GMat3>( N );
+    EMat3* EOutM = NewArray<EMat3>( N );
+    // Unit axes and angles in [0, 2 pi).
+    CVector3f* Axis = NewArray<CVector3f>( N );
+    float* Angle = NewArray<float>( N );
+    for( int i = 0; i < N; ++i )
+    {
+        const CVector3f& V = O.V3[i];
+        const float Length = std::sqrt( Dot( V, V ) );
+        Axis[i] = V * ( 1.0f / Length );
+        Angle[i] = O.S[i] * 6.2f;
+    }
+    glm::vec3* GAxis = ConvertArray<glm::vec3>( Axis );
+    Eigen::Vector3f* EAxis = ConvertArray<Eigen::Vector3f>( Axis );
+
+    Register( "quat_mul", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutQ, [=]( int i ) { return O.Q[i] * O.P[i]; } ); } );
+    Register( "quat_mul", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutQ, [=]( int i ) { return GQ[i] * GP[i]; } ); } );
+    Register( "quat_mul", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return EQ[i] * EP[i]; } );
+    } );
+    Register( "quat_mul", "latency", "tesk", [=]( benchmark::State& St ) {
+        CQuaternion K = O.P[0];
+        Opaque( K );
+        Latency( St, O.Q[0], [&]( const CQuaternion& Q ) { return Q * K; } );
+    } );
+    Register( "quat_mul", "latency", "glm", [=]( benchmark::State& St ) {
+        glm::quat K = GP[0];
+        Opaque( K );
+        Latency( St, GQ[0], [&]( const glm::quat& Q ) { return Q * K; } );
+    } );
+    Register( "quat_mul", "latency", "eigen", [=]( benchmark::State& St ) {
+        Eigen::Quaternionf K = EP[0];
+        Opaque( K );
+        Latency( St, EQ[0], [&]( const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf { return Q * K; } );
+    } );
+
+    Register( "quat_rotate", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, OutV, [=]( int i ) { return O.Q[i].CalcRotatedVector( O.V3[i] ); } );
+    } );
+    Register( "quat_rotate", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GQ[i] * GV[i]; } ); } );
+    Register( "quat_rotate", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOutV, [=]( int i ) -> Eigen::Vector3f { return EQ[i] * EV[i]; } );
+    } );
+    Register( "quat_rotate", "latency", "tesk", [=]( benchmark::State& St ) {
+        CQuaternion K = O.Q[0];
+        Opaque( K );
+        Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K.CalcRotatedVector( V ); } );
+    } );
+    Register( "quat_rotate", "latency", "glm", [=]( benchmark::State& St ) {
+        glm::quat K = GQ[0];
+        Opaque( K );
+        Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
+    } );
+    Register( "quat_rotate", "latency", "eigen", [=]( benchmark::State& St ) {
+        Eigen::Quaternionf K = EQ[0];
+        Opaque( K );
+        Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
+    } );
+
+    Register( "quat_to_mat3", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, OutM, [=]( int i ) { return O.Q[i].CalcRotationMatrix(); } );
+    } );
+    Register( "quat_to_mat3", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutM, [=]( int i ) { return glm::mat3_cast( GQ[i] ); } ); } );
+    Register( "quat_to_mat3", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOutM, [=]( int i ) -> EMat3 { return EQ[i].toRotationMatrix(); } );
+    } );
+
+    Register( "quat_from_two_vectors", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromTwoVectors( O.V3[i], O.W3[i] ); } );
+    } );
+    Register( "quat_from_two_vectors", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, GOutQ, [=]( int i ) { return glm::quat( GV[i], GW[i] ); } );
+    } );
+    Register( "quat_from_two_vectors", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return Eigen::Quaternionf::FromTwoVectors( EV[i], EW[i] ); } );
+    } );
+
+    Register( "quat_from_axis_angle", "throughput", "tesk", [=]( benchmark::State& St ) {
+        Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromAxisAngle( Axis[i], Angle[i] ); } );
+    } );
+    Register( "quat_from_axis_angle", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, GOutQ, [=]( int i ) { return glm::angleAxis( Angle[i], GAxis[i] ); } );
+    } );
+    Register( "quat_from_axis_angle", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return Eigen::Quaternionf( Eigen::AngleAxisf( Angle[i], EAxis[i] ) ); } );
+    } );
+}
+
+// The peers have no hash sampler: they draw from std::rand (glm::linearRand and
+// Eigen::internal::random), so these rows compare the ways each library offers to get a
+// random float and a cosine-weighted direction.
+void RegisterRandom()
+{
+    float* OutF = NewArray<float>( N );
+    CVector3f* OutV = NewArray<CVector3f>( N );
+    glm::vec3* GOutV = NewArray<glm::vec3>( N );
+    Eigen::Vector3f* EOutV = NewArray<Eigen::Vector3f>( N );
+
+    Register( "random_float", "throughput", "tesk", [=]( benchmark::State& St ) {
+        CRandom Random( 0x12345678u, 0u );
+        Opaque( Random );
+        Throughput( St, OutF, [&]( int ) { return Random.NextFloat(); } );
+    } );
+    Register( "random_float", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, OutF, []( int ) { return glm::linearRand( 0.0f, 1.0f ); } );
+    } );
+    Register( "random_float", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, OutF, []( int ) { return Eigen::internal::random<float>( 0.0f, 1.0f ); } );
+    } );
+
+    Register( "random_hemisphere", "throughput", "tesk", [=]( benchmark::State& St ) {
+        CRandom Random( 0x12345678u, 0u );
+        Opaque( Random );
+        Throughput( St, OutV, [&]( int ) { return Random.NextHemisphereVector(); } );
+    } );
+    Register( "random_hemisphere", "throughput", "glm", [=]( benchmark::State& St ) {
+        Throughput( St, GOutV, []( int ) {
+            const float e = glm::linearRand( 0.0f, 1.0f );
+            const float Phi = glm::linearRand( 0.0f, TwoPi );
+            const float r = std::sqrt( 1.0f - e );
+            return glm::vec3( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
+        } );
+    } );
+    Register( "random_hemisphere", "throughput", "eigen", [=]( benchmark::State& St ) {
+        Throughput( St, EOutV, []( int ) {
+            const float e = Eigen::internal::random<float>( 0.0f, 1.0f );
+            const float Phi = Eigen::internal::random<float>( 0.0f, TwoPi );
+            const float r = std::sqrt( 1.0f - e );
+            return Eigen::Vector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
+        } );
+    } );
+}
+
+} // namespace
+
+int main( int ArgumentCount, char** Arguments )
+{
+    RegisterMatrix4();
+    RegisterTransforms();
+    RegisterMatrix3();
+    RegisterQuaternion();
+    RegisterRandom();
+    benchmark::Initialize( &ArgumentCount, Arguments );
+    if( benchmark::ReportUnrecognizedArguments( ArgumentCount, Arguments ) )
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

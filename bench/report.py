@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Turns the benchmark's JSON output into the table and the chart of docs/performance.md.
+
+Usage: report.py --o2 BENCH.json [--ipo BENCH_IPO.json] --doc docs/performance.md --svg docs/performance.svg
+                 [--machine TEXT] [--compiler TEXT]
+
+Reads the median of each benchmark's repetitions (counter ns_per_op), replaces the text between
+the markers "<!-- results begin -->" and "<!-- results end -->" in the document with the table,
+and writes the chart of ours / fastest peer as a self-contained SVG.
+"""
+import argparse
+import json
+import sys
+
+BEGIN = "<!-- results begin -->"
+END = "<!-- results end -->"
+
+# Display names and order.
+OPERATIONS = [
+    ("mat4_mul", "CMatrix4f * CMatrix4f"),
+    ("mat4_vec", "CMatrix4f * CVector4f"),
+    ("mat4_scale", "CMatrix4f * float"),
+    ("mat4_transpose", "CMatrix4f::CalcTranspose"),
+    ("mat4_determinant", "CalcDeterminant"),
+    ("mat4_inverse", "CalcInverse"),
+    ("mat4_inverse_check", "CalcInverseWithCheck"),
+    ("build_transform_vec", "BuildTransform( T, R, CVector3f )"),
+    ("build_transform_scalar", "BuildTransform( T, R, float )"),
+    ("mat4_almost_equal", "AlmostEqual( CMatrix4f, CMatrix4f )"),
+    ("mat3_mul", "CMatrix3f * CMatrix3f"),
+    ("mat3_vec", "CMatrix3f * CVector3f"),
+    ("quat_to_mat3", "CQuaternion::CalcRotationMatrix"),
+    ("quat_mul", "CQuaternion * CQuaternion"),
+    ("quat_rotate", "CQuaternion::CalcRotatedVector"),
+    ("quat_from_two_vectors", "CQuaternion::FromTwoVectors"),
+    ("quat_from_axis_angle", "CQuaternion::FromAxisAngle"),
+    ("random_float", "CRandom::NextFloat"),
+    ("random_hemisphere", "CRandom::NextHemisphereVector"),
+]
+FORMS = ["throughput", "latency"]
+LIBRARIES = ["tesk", "glm", "eigen"]
+
+
+def medians(path):
+    """{(operation, form, library): median ns per operation}."""
+    with open(path) as f:
+        data = json.load(f)
+    result = {}
+    for entry in data["benchmarks"]:
+        if entry.get("run_type") != "aggregate" or entry.get("aggregate_name") != "median":
+            continue
+        name = entry.get("run_name", entry["name"])
+        operation, form, library = name.split("/")[:3]
+        result[(operation, form, library)] = float(entry["ns_per_op"])
+    if not result:
+        sys.exit("%s: no medians (run with --benchmark_repetitions)" % path)
+    return result, data.get("context", {})
+
+
+def rows(o2, ipo):
+    for operation, title in OPERATIONS:
+        for form in FORMS:
+            if (operation, form, "tesk") not in o2:
+                continue
+            ours = o2[(operation, form, "tesk")]
+            glm = o2[(operation, form, "glm")]
+            eigen = o2[(operation, form, "eigen")]
+            fastest = min(glm, eigen)
+            row = {"operation": operation, "title": title, "form": form, "ours": ours, "glm": glm, "eigen": eigen,
+                   "ratio": ours / fastest}
+            if ipo and (operation, form, "tesk") in ipo:
+                ipo_fastest = min(ipo[(operation, form, "glm")], ipo[(operation, form, "eigen")])
+                row["ipo"] = ipo[(operation, form, "tesk")]
+                row["ipo_ratio"] = row["ipo"] / ipo_fastest
+            yield row
+
+
+def table(all_rows, machine, compiler, with_ipo):
+    lines = []
+    if machine:
+        lines.append("Machine: %s. Compiler: %s." % (machine, compiler))
+        lines.append("")
+    header = "| Operation | Form | ours ns | glm ns | Eigen ns | ours / fastest peer |"
+    rule = "|---|---|---:|---:|---:|---:|"
+    if with_ipo:
+        header += " ours ns, IPO | ours / fastest peer, IPO |"
+        rule += "---:|---:|"
+    lines += [header, rule]
+    for r in all_rows:
+        line = "| `%s` | %s | %.2f | %.2f | %.2f | %.2f |" % (r["title"], r["form"], r["ours"], r["glm"], r["eigen"], r["ratio"])
+        if with_ipo:
+            line += " %.2f | %.2f |" % (r["ipo"], r["ipo_ratio"]) if "ipo" in r else " | |"
+        lines.append(line)
+    return "\n".join(lines) + "\n"
+
+
+def svg(all_rows, with_ipo):
+    bar = 9
+    gap = 7
+    left = 330
+    width = 420
+    scale_max = 2.0
+    per_row = bar * (2 if with_ipo else 1) + gap
+    top = 40
+    height = top + per_row * len(all_rows) + 40
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="11">'
+           % (left + width + 60, height),
+           '<rect width="100%" height="100%" fill="white"/>',
+           '<text x="10" y="18" font-size="13">ours / fastest of glm and Eigen (time per operation; lower is faster)</text>']
+    legend_y = 30
+    out.append('<rect x="10" y="%d" width="10" height="8" fill="#3b6fb6"/><text x="24" y="%d">g++ -O2</text>'
+               % (legend_y - 7, legend_y))
+    if with_ipo:
+        out.append('<rect x="90" y="%d" width="10" height="8" fill="#e08a2c"/><text x="104" y="%d">g++ -O2 with IPO</text>'
+                   % (legend_y - 7, legend_y))
+    y = top
+    for r in all_rows:
+        out.append('<text x="%d" y="%d" text-anchor="end">%s, %s</text>'
+                   % (left - 6, y + bar, r["title"].replace("<", "&lt;"), r["form"]))
+        bars = [("#3b6fb6", r["ratio"])]
+        if with_ipo and "ipo_ratio" in r:
+            bars.append(("#e08a2c", r["ipo_ratio"]))
+        for i, (color, value) in enumerate(bars):
+            length = min(value, scale_max) / scale_max * width
+            out.append('<rect x="%d" y="%d" width="%.1f" height="%d" fill="%s"/>' % (left, y + i * bar, length, bar - 1, color))
+            out.append('<text x="%.1f" y="%d" font-size="9">%.2f</text>' % (left + length + 3, y + i * bar + bar - 1, value))
+        y += per_row
+    for tick in (0.5, 1.0, 1.5, 2.0):
+        x = left + tick / scale_max * width
+        out.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="%s" stroke-width="%s"/>'
+                   % (x, top - 4, x, y, "black" if tick == 1.0 else "#bbbbbb", "1.2" if tick == 1.0 else "0.6"))
+        out.append('<text x="%.1f" y="%d" text-anchor="middle">%.1f</text>' % (x, y + 14, tick))
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--o2", required=True)
+    parser.add_argument("--ipo")
+    parser.add_argument("--doc", required=True)
+    parser.add_argument("--svg", required=True)
+    parser.add_argument("--machine", default="")
+    parser.add_argument("--compiler", default="")
+    args = parser.parse_args()
+
+    o2, _ = medians(args.o2)
+    ipo = medians(args.ipo)[0] if args.ipo else None
+    all_rows = list(rows(o2, ipo))
+
+    with open(args.doc, encoding="utf-8") as f:
+        doc = f.read()
+    if BEGIN not in doc or END not in doc:
+        sys.exit("%s: the markers %s and %s are missing" % (args.doc, BEGIN, END))
+    head, rest = doc.split(BEGIN, 1)
+    _, tail = rest.split(END, 1)
+    doc = head + BEGIN + "\n" + table(all_rows, args.machine, args.compiler, ipo is not None) + END + tail
+    with open(args.doc, "w", encoding="utf-8") as f:
+        f.write(doc)
+    with open(args.svg, "w", encoding="utf-8") as f:
+        f.write(svg(all_rows, ipo is not None))
+    print(table(all_rows, args.machine, args.compiler, ipo is not None))
+
+
+if __name__ == "__main__":
+    main()
