@@ -1,6 +1,10 @@
 // The launcher's system calls on Linux: pipes, posix_spawn, /proc/self/exe and errno.
 #include "Platform.h"
 
+#if defined( _WIN32 )
+#error "PlatformLinux.cpp belongs to the Linux build; Windows has PlatformWindows.cpp"
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,11 +13,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
-extern char** environ;
+namespace velmarith::platform
+{
 
-namespace velmarith::platform {
-
-namespace {
+namespace
+{
 
 // The signals that LeaveInterruptsToGame ignored in the launcher and the game gets back at
 // their default.
@@ -21,21 +25,23 @@ sigset_t gResetInGame;
 
 // With the launcher started with fd 0, 1 or 2 closed, a new pipe end can land there, and
 // dup2-ing it onto itself in the game would keep its close-on-exec flag.
-bool MoveAboveStandardStreams(int& fd)
+bool MoveAboveStandardStreams( int& fd )
 {
-    if (fd > 2) {
+    if ( fd > 2 )
+    {
         return true;
     }
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (moved == -1) {
+    const int moved = fcntl( fd, F_DUPFD_CLOEXEC, 3 );
+    if ( moved == -1 )
+    {
         return false;
     }
-    close(fd);
+    close( fd );
     fd = moved;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void UseBinaryStreams()
 {
@@ -45,30 +51,39 @@ void LeaveInterruptsToGame()
 {
     // A signal that was already ignored when the launcher started stays ignored in the game,
     // as it would be without the launcher.
-    sigemptyset(&gResetInGame);
-    for (const int signal : {SIGINT, SIGPIPE}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-            struct sigaction ignore {};
+    sigemptyset( &gResetInGame );
+    for ( const int signal : { SIGINT, SIGPIPE } )
+    {
+        struct sigaction current
+        {
+        };
+        if ( sigaction( signal, nullptr, &current ) == 0 && current.sa_handler == SIG_DFL )
+        {
+            struct sigaction ignore
+            {
+            };
             ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            if (sigaction(signal, &ignore, nullptr) == 0) {
-                sigaddset(&gResetInGame, signal);
+            sigemptyset( &ignore.sa_mask );
+            if ( sigaction( signal, &ignore, nullptr ) == 0 )
+            {
+                sigaddset( &gResetInGame, signal );
             }
         }
     }
 }
 
-bool CreatePipe(Handle& readEnd, Handle& writeEnd)
+bool CreatePipe( Handle& readEnd, Handle& writeEnd )
 {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) == -1) {
+    if ( pipe2( fds, O_CLOEXEC ) == -1 )
+    {
         return false;
     }
-    if (!MoveAboveStandardStreams(fds[0]) || !MoveAboveStandardStreams(fds[1])) {
+    if ( !MoveAboveStandardStreams( fds[0] ) || !MoveAboveStandardStreams( fds[1] ) )
+    {
         const int code = errno;
-        close(fds[0]);
-        close(fds[1]);
+        close( fds[0] );
+        close( fds[1] );
         errno = code;
         return false;
     }
@@ -77,30 +92,32 @@ bool CreatePipe(Handle& readEnd, Handle& writeEnd)
     return true;
 }
 
-bool MakeNonInheritable(Handle handle)
+bool MakeNonInheritable( Handle handle )
 {
-    return fcntl(handle, F_SETFD, FD_CLOEXEC) != -1;
+    return fcntl( handle, F_SETFD, FD_CLOEXEC ) != -1;
 }
 
-void Close(Handle handle)
+void Close( Handle handle )
 {
-    close(handle);
+    close( handle );
 }
 
-bool GetOwnModule(Module& module)
+bool GetOwnModule( Module& module )
 {
     module = nullptr;
     return true;
 }
 
-bool GetOwnFileName(Module, PathChar* buffer, std::size_t limit)
+bool GetOwnFileName( Module, PathChar* buffer, std::size_t limit )
 {
-    const ssize_t length = readlink("/proc/self/exe", buffer, limit);
-    if (length == -1) {
+    const ssize_t length = readlink( "/proc/self/exe", buffer, limit );
+    if ( length == -1 )
+    {
         return false;
     }
     // readlink cuts silently; a path that fills the limit leaves no room for the terminator.
-    if (static_cast<std::size_t>(length) >= limit) {
+    if ( static_cast<std::size_t>( length ) >= limit )
+    {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -108,82 +125,110 @@ bool GetOwnFileName(Module, PathChar* buffer, std::size_t limit)
     return true;
 }
 
-void RemoveFileName(PathChar* path)
+void RemoveFileName( PathChar* path )
 {
-    char* const separator = std::strrchr(path, '/');
-    if (separator == nullptr) {
+    char* const separator = std::strrchr( path, '/' );
+    if ( separator == nullptr )
+    {
         path[0] = '\0';
-    } else if (separator == path) {
+    }
+    else if ( separator == path )
+    {
         path[1] = '\0';
-    } else {
+    }
+    else
+    {
         *separator = '\0';
     }
 }
 
-bool StartGame(const PathChar* gamePath, char** argv, Handle output, Handle error, Process& game)
+bool StartGame( const PathChar* gamePath, char** argv, Handle output, Handle error, Process& game )
 {
     posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    int code = posix_spawn_file_actions_init(&actions);
-    if (code != 0) {
+    int code = posix_spawn_file_actions_init( &actions );
+    if ( code != 0 )
+    {
         errno = code;
         return false;
     }
-    code = posix_spawnattr_init(&attributes);
-    if (code == 0) {
-        // No standard input, as on Windows; /dev/null so that the game's first open() does
-        // not land on fd 0. Nothing of the launcher's above fd 2 reaches the game.
-        code = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (code == 0) code = posix_spawn_file_actions_adddup2(&actions, output, 1);
-        if (code == 0) code = posix_spawn_file_actions_adddup2(&actions, error, 2);
-        if (code == 0) code = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        if (code == 0) code = posix_spawnattr_setsigdefault(&attributes, &gResetInGame);
-        if (code == 0) code = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = 0;
-        if (code == 0) code = posix_spawn(&pid, gamePath, &actions, &attributes, argv, environ);
-        game.pid = pid;
-        posix_spawnattr_destroy(&attributes);
+    posix_spawnattr_t attributes;
+    code = posix_spawnattr_init( &attributes );
+    if ( code != 0 )
+    {
+        posix_spawn_file_actions_destroy( &actions );
+        errno = code;
+        return false;
     }
-    posix_spawn_file_actions_destroy(&actions);
+    // No standard input, as on Windows; /dev/null so that the game's first open() does not
+    // land on fd 0. Nothing of the launcher's above fd 2 reaches the game.
+    const int results[] = {
+        posix_spawn_file_actions_addopen( &actions, 0, "/dev/null", O_RDONLY, 0 ),
+        posix_spawn_file_actions_adddup2( &actions, output, 1 ),
+        posix_spawn_file_actions_adddup2( &actions, error, 2 ),
+        posix_spawn_file_actions_addclosefrom_np( &actions, 3 ),
+        posix_spawnattr_setsigdefault( &attributes, &gResetInGame ),
+        posix_spawnattr_setflags( &attributes, POSIX_SPAWN_SETSIGDEF ),
+    };
+    for ( const int result : results )
+    {
+        if ( code == 0 )
+        {
+            code = result;
+        }
+    }
+    pid_t pid = 0;
+    if ( code == 0 )
+    {
+        code = posix_spawn( &pid, gamePath, &actions, &attributes, argv, environ );
+    }
+    game.pid = pid;
+    posix_spawnattr_destroy( &attributes );
+    posix_spawn_file_actions_destroy( &actions );
     errno = code;
     return code == 0;
 }
 
-void ReleaseProcess(Process&)
+void ReleaseProcess( const Process& )
 {
     // Nothing to close: the game's exit status is never collected, and the launcher ends soon
     // after the game's pipes close.
 }
 
-bool ReadPipe(Handle pipe, void* buffer, std::size_t size, std::size_t& count)
+bool ReadPipe( Handle pipe, void* buffer, std::size_t size, std::size_t& count )
 {
-    for (;;) {
-        const ssize_t read = ::read(pipe, buffer, size);
-        if (read > 0) {
-            count = static_cast<std::size_t>(read);
+    for ( ;; )
+    {
+        const ssize_t read = ::read( pipe, buffer, size );
+        if ( read > 0 )
+        {
+            count = static_cast<std::size_t>( read );
             return true;
         }
-        if (read == -1 && errno == EINTR) {
+        if ( read == -1 && errno == EINTR )
+        {
             continue;
         }
         return false;
     }
 }
 
-void WriteStream(std::FILE* stream, const void* data, std::size_t size)
+void WriteStream( std::FILE* stream, const void* data, std::size_t size )
 {
-    const int fd = fileno(stream);
-    const char* next = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(fd, next, size);
-        if (written == -1) {
-            if (errno == EINTR) {
+    const int fd = fileno( stream );
+    const char* next = static_cast<const char*>( data );
+    while ( size > 0 )
+    {
+        const ssize_t written = write( fd, next, size );
+        if ( written == -1 )
+        {
+            if ( errno == EINTR )
+            {
                 continue;
             }
             return;
         }
         next += written;
-        size -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>( written );
     }
 }
 
@@ -192,21 +237,21 @@ ErrorCode LastError()
     return errno;
 }
 
-void SetThreadStartError(int errnoValue)
+void SetThreadStartError( int errnoValue )
 {
     errno = errnoValue;
 }
 
-char* GetErrorText(ErrorCode code)
+char* GetErrorText( ErrorCode code )
 {
     // strerror's text has no line end of its own, unlike the Windows system texts.
     static char text[256];
-    std::snprintf(text, sizeof text, "%s\n", std::strerror(code));
+    std::snprintf( text, sizeof text, "%s\n", std::strerror( code ) );
     return text;
 }
 
-void FreeErrorText(char*)
+void FreeErrorText( char* )
 {
 }
 
-}  // namespace velmarith::platform
+} // namespace velmarith::platform
