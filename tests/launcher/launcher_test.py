@@ -351,7 +351,12 @@ def scenario_interrupt(setup):
         os.killpg(process.pid, signal.SIGINT)
         stdout, stderr = process.communicate(timeout=TIMEOUT)
     finally:
-        process.kill()
+        # On failure the game may still wait for its signal.
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
     expect_copied((process.returncode, stdout, stderr), b"interrupted, out\n", b"interrupted, err\n",
                   "SIGINT to the launcher and the game")
 
