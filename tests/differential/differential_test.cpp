@@ -1,6 +1,6 @@
-// Differential test of the vectorised math: every operation with an SSE2 path is run against a
-// plain scalar form, written here in the documented order of every sum, over millions of
-// random inputs, and must give the same bits.
+// Differential test of the vectorised math: the library's operations (those with an SSE2 path
+// and their scalar neighbours) are run against plain scalar forms, written here in the
+// documented order of every sum, over millions of random inputs, and must give the same bits.
 //
 // Inputs mix uniform values, random bit patterns (every exponent, NaN and infinities among
 // them), special values (+-0, +-inf, NaN, denormals, FLT_MAX), small integers with exact and
@@ -206,6 +206,70 @@ void RefRotatedVector( const float* q, const float* V, float* Result )
     Result[0] = V[0] + ( d[1] * c[2] - d[2] * c[1] );
     Result[1] = V[1] + ( d[2] * c[0] - d[0] * c[2] );
     Result[2] = V[2] + ( d[0] * c[1] - d[1] * c[0] );
+}
+
+void RefRotationMatrix( const float* q, float* m )
+{
+    const float x = q[0];
+    const float y = q[1];
+    const float z = q[2];
+    const float w = q[3];
+    const float Yz2 = y * y + z * z;
+    const float Xz2 = x * x + z * z;
+    const float Xy2 = x * x + y * y;
+    const float XyPlusWz = x * y + w * z;
+    const float XzMinusWy = x * z - w * y;
+    const float XyMinusWz = x * y - w * z;
+    const float YzPlusWx = y * z + w * x;
+    const float XzPlusWy = x * z + w * y;
+    const float YzMinusWx = y * z - w * x;
+    m[0] = 1.0f - ( Yz2 + Yz2 );
+    m[1] = XyPlusWz + XyPlusWz;
+    m[2] = XzMinusWy + XzMinusWy;
+    m[3] = XyMinusWz + XyMinusWz;
+    m[4] = 1.0f - ( Xz2 + Xz2 );
+    m[5] = YzPlusWx + YzPlusWx;
+    m[6] = XzPlusWy + XzPlusWy;
+    m[7] = YzMinusWx + YzMinusWx;
+    m[8] = 1.0f - ( Xy2 + Xy2 );
+}
+
+void RefNormalized( const float* q, float* Result )
+{
+    const float Length = std::sqrt( ( ( q[0] * q[0] + q[1] * q[1] ) + q[2] * q[2] ) + q[3] * q[3] );
+    for( int i = 0; i < 4; ++i )
+    {
+        Result[i] = Length == 0.0f ? 0.0f : q[i] / Length;
+    }
+}
+
+void RefFromTwoVectors( const float* a, const float* b, float* Result )
+{
+    const float g = std::sqrt( ( ( a[0] * a[0] + a[1] * a[1] ) + a[2] * a[2] ) * ( ( b[0] * b[0] + b[1] * b[1] ) + b[2] * b[2] ) );
+    const float w = ( ( a[0] * b[0] + a[1] * b[1] ) + a[2] * b[2] ) + g;
+    float q[4];
+    if( w > g * 0x1.0c6f7ap-20f )
+    {
+        q[0] = a[1] * b[2] - a[2] * b[1];
+        q[1] = a[2] * b[0] - a[0] * b[2];
+        q[2] = a[0] * b[1] - a[1] * b[0];
+        q[3] = w;
+    }
+    else if( std::fabs( a[0] ) > std::fabs( a[2] ) )
+    {
+        q[0] = -a[1];
+        q[1] = a[0];
+        q[2] = 0.0f;
+        q[3] = 0.0f;
+    }
+    else
+    {
+        q[0] = 0.0f;
+        q[1] = -a[2];
+        q[2] = a[1];
+        q[3] = 0.0f;
+    }
+    RefNormalized( q, Result );
 }
 
 // ---- Inputs ---------------------------------------------------------------------------------
@@ -542,6 +606,9 @@ int main( int ArgumentCount, char** Arguments )
     CCheck Vector3( "CMatrix3f * CVector3f" );
     CCheck ProductQ( "CQuaternion * CQuaternion" );
     CCheck Rotate( "CQuaternion::CalcRotatedVector" );
+    CCheck RotationMatrix( "CQuaternion::CalcRotationMatrix" );
+    CCheck Normalized( "CQuaternion::CalcNormalized" );
+    CCheck TwoVectors( "CQuaternion::FromTwoVectors" );
 
     for( long long n = 0; n < Count; ++n )
     {
@@ -675,13 +742,37 @@ int main( int ArgumentCount, char** Arguments )
             const float* const RotateInputs[] = { q, V };
             const int RotateSizes[] = { 4, 3 };
             Rotate.Compare( Expected, Actual, 3, RotateInputs, RotateSizes, 2 );
+
+            RefRotationMatrix( q, Expected );
+            Unpack( Make<CQuaternion>( q ).CalcRotationMatrix(), Actual );
+            RotationMatrix.Compare( Expected, Actual, 9, Inputs, Sizes, 1 );
+
+            RefNormalized( r, Expected );
+            Unpack( Make<CQuaternion>( r ).CalcNormalized(), Actual );
+            Normalized.Compare( Expected, Actual, 4, Inputs + 1, Sizes, 1 );
+
+            // From and To: sometimes parallel or opposite, scaled copies of each other.
+            float To[3] = { r[0], r[1], r[2] };
+            if( Stream.Below( 4 ) == 0 )
+            {
+                const float Scale = Stream.Below( 2 ) ? -Draw( Stream, Moderate ) : Draw( Stream, Moderate );
+                for( int i = 0; i < 3; ++i )
+                {
+                    To[i] = V[i] * Scale;
+                }
+            }
+            RefFromTwoVectors( V, To, Expected );
+            Unpack( CQuaternion::FromTwoVectors( Make<CVector3f>( V ), Make<CVector3f>( To ) ), Actual );
+            const float* const TwoInputs[] = { V, To };
+            const int TwoSizes[] = { 3, 3 };
+            TwoVectors.Compare( Expected, Actual, 4, TwoInputs, TwoSizes, 2 );
         }
     }
 
     bool Passed = true;
     for( const CCheck* Check : { &Product4, &Vector4, &Scalar4, &Transpose4, &Determinant4, &Inverse4, &InverseWithCheck4,
                                  &TransformVector, &TransformScalar, &TransformMatrices, &AlmostEqual4, &Product3, &Vector3,
-                                 &ProductQ, &Rotate } )
+                                 &ProductQ, &Rotate, &RotationMatrix, &Normalized, &TwoVectors } )
     {
         Passed = Check->Report() && Passed;
     }

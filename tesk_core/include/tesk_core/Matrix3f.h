@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tesk_core/Vector.h"
+#include "tesk_core/simd/Sse2.h"
 
 #include <cmath>
 
@@ -68,13 +69,7 @@ public:
 inline CMatrix3f operator*( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 {
     CMatrix3f Result;
-    for( int c = 0; c < 3; ++c )
-    {
-        for( int r = 0; r < 3; ++r )
-        {
-            Result.m[3 * c + r] = ( A.m[r] * B.m[3 * c] + A.m[3 + r] * B.m[3 * c + 1] ) + A.m[6 + r] * B.m[3 * c + 2];
-        }
-    }
+    TeskSse2::Multiply3x3( A.m, B.m, Result.m );
     return Result;
 }
 

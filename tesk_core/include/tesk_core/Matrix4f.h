@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tesk_core/Matrix3f.h"
+#include "tesk_core/simd/Sse2.h"
 #include "tesk_core/Vector.h"
 
 #include <cmath>
@@ -46,33 +47,16 @@ public:
     static CMatrix4f BuildTransform( const CVector3f& T, const CMatrix4f& R, const CVector3f& S ) noexcept
     {
         CMatrix4f Result;
-        Result.m[0] = R.m[0] * S.x;
-        Result.m[1] = R.m[1] * S.x;
-        Result.m[2] = R.m[2] * S.x;
-        Result.m[3] = R.m[3] * S.x;
-        Result.m[4] = R.m[4] * S.y;
-        Result.m[5] = R.m[5] * S.y;
-        Result.m[6] = R.m[6] * S.y;
-        Result.m[7] = R.m[7] * S.y;
-        Result.m[8] = R.m[8] * S.z;
-        Result.m[9] = R.m[9] * S.z;
-        Result.m[10] = R.m[10] * S.z;
-        Result.m[11] = R.m[11] * S.z;
-        Result.m[12] = T.x;
-        Result.m[13] = T.y;
-        Result.m[14] = T.z;
-        Result.m[15] = 1.0f;
+        TeskSse2::BuildTransform4x4( reinterpret_cast< const float* >( &T ), R.m, reinterpret_cast< const float* >( &S ), Result.m );
         return Result;
     }
 
     // R * S with column 3 then replaced by (T, 1).
     static CMatrix4f BuildTransform( const CVector3f& T, const CMatrix4f& R, float S ) noexcept
     {
-        CMatrix4f Result = R * S;
-        Result.m[12] = T.x;
-        Result.m[13] = T.y;
-        Result.m[14] = T.z;
-        Result.m[15] = 1.0f;
+        // Columns 0-2 as R * S gives them, without the call for the column that is replaced.
+        CMatrix4f Result;
+        TeskSse2::BuildTransform4x4( reinterpret_cast< const float* >( &T ), R.m, S, Result.m );
         return Result;
     }
 
@@ -87,13 +71,7 @@ public:
     CMatrix4f CalcTranspose() const noexcept
     {
         CMatrix4f Result;
-        for( int c = 0; c < 4; ++c )
-        {
-            for( int r = 0; r < 4; ++r )
-            {
-                Result.m[4 * c + r] = m[4 * r + c];
-            }
-        }
+        TeskSse2::Transpose4x4( m, Result.m );
         return Result;
     }
 };
@@ -101,11 +79,9 @@ public:
 // Each component m[r] * v.x + m[4 + r] * v.y + m[8 + r] * v.z + m[12 + r] * v.w, left to right.
 inline CVector4f operator*( const CMatrix4f& M, const CVector4f& V ) noexcept
 {
-    const float* m = M.m;
-    return CVector4f( m[0] * V.x + m[4] * V.y + m[8] * V.z + m[12] * V.w,
-                      m[1] * V.x + m[5] * V.y + m[9] * V.z + m[13] * V.w,
-                      m[2] * V.x + m[6] * V.y + m[10] * V.z + m[14] * V.w,
-                      m[3] * V.x + m[7] * V.y + m[11] * V.z + m[15] * V.w );
+    CVector4f Result;
+    TeskSse2::Multiply4x4Vector( M.m, reinterpret_cast< const float* >( &V ), reinterpret_cast< float* >( &Result ) );
+    return Result;
 }
 
 // Laplace expansion in the 2x2 minors of columns 0-1 and 2-3.

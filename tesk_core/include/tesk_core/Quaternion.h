@@ -6,6 +6,7 @@
 
 #include "tesk_core/Matrix3f.h"
 #include "tesk_core/Vector.h"
+#include "tesk_core/simd/Sse2.h"
 
 #include <cmath>
 
@@ -62,7 +63,10 @@ public:
         {
             return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );
         }
-        return CQuaternion( vec4.x / Length, vec4.y / Length, vec4.z / Length, vec4.w / Length );
+        CQuaternion Result;
+        _mm_storeu_ps( reinterpret_cast< float* >( &Result ),
+                       TeskSse2::DivideQuaternion( _mm_setr_ps( vec4.x, vec4.y, vec4.z, vec4.w ), Length ) );
+        return Result;
     }
 
     // The conjugate: the inverse of a unit quaternion.
@@ -81,29 +85,8 @@ public:
 
     CMatrix3f CalcRotationMatrix() const noexcept
     {
-        const float x = vec4.x;
-        const float y = vec4.y;
-        const float z = vec4.z;
-        const float w = vec4.w;
-        const float Yz2 = y * y + z * z;
-        const float Xz2 = x * x + z * z;
-        const float Xy2 = x * x + y * y;
-        const float XyPlusWz = x * y + w * z;
-        const float XzMinusWy = x * z - w * y;
-        const float XyMinusWz = x * y - w * z;
-        const float YzPlusWx = y * z + w * x;
-        const float XzPlusWy = x * z + w * y;
-        const float YzMinusWx = y * z - w * x;
         CMatrix3f Result;
-        Result.m[0] = 1.0f - ( Yz2 + Yz2 );
-        Result.m[1] = XyPlusWz + XyPlusWz;
-        Result.m[2] = XzMinusWy + XzMinusWy;
-        Result.m[3] = XyMinusWz + XyMinusWz;
-        Result.m[4] = 1.0f - ( Xz2 + Xz2 );
-        Result.m[5] = YzPlusWx + YzPlusWx;
-        Result.m[6] = XzPlusWy + XzPlusWy;
-        Result.m[7] = YzMinusWx + YzMinusWx;
-        Result.m[8] = 1.0f - ( Xy2 + Xy2 );
+        TeskSse2::RotationMatrix( _mm_setr_ps( vec4.x, vec4.y, vec4.z, vec4.w ), Result.m );
         return Result;
     }
 };
@@ -113,8 +96,8 @@ inline CQuaternion operator*( const CQuaternion& A, const CQuaternion& B ) noexc
 {
     const CVector4f& a = A.vec4;
     const CVector4f& b = B.vec4;
-    return CQuaternion( a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                        a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-                        a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z );
+    CQuaternion Result;
+    _mm_storeu_ps( reinterpret_cast< float* >( &Result ),
+                   TeskSse2::QuaternionProduct( _mm_setr_ps( a.x, a.y, a.z, a.w ), _mm_setr_ps( b.x, b.y, b.z, b.w ) ) );
+    return Result;
 }

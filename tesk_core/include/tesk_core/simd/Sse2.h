@@ -37,19 +37,6 @@ inline __m128 SignMask( bool Lane0, bool Lane1, bool Lane2, bool Lane3 ) noexcep
     return _mm_castsi128_ps( _mm_setr_epi32( Lane0 ? Sign : 0, Lane1 ? Sign : 0, Lane2 ? Sign : 0, Lane3 ? Sign : 0 ) );
 }
 
-// Three floats; no read past the third.
-inline __m128 Load3( const float* P ) noexcept
-{
-    const __m128 Xy = _mm_castpd_ps( _mm_load_sd( reinterpret_cast< const double* >( P ) ) );
-    return _mm_movelh_ps( Xy, _mm_load_ss( P + 2 ) );
-}
-
-inline void Store3( float* P, __m128 V ) noexcept
-{
-    _mm_store_sd( reinterpret_cast< double* >( P ), _mm_castps_pd( V ) );
-    _mm_store_ss( P + 2, _mm_movehl_ps( V, V ) );
-}
-
 // ---- 4x4 matrices --------------------------------------------------------------------------
 
 // Columns A0..A3 applied to B: lane r is A0[r] * B[0] + A1[r] * B[1] + A2[r] * B[2] + A3[r] * B[3],
@@ -107,11 +94,12 @@ inline void Transpose4x4( const float* M, float* Result ) noexcept
 // Columns 0-2 of R scaled by S[0], S[1], S[2] (all four elements each); column 3 is (T, 1).
 inline void BuildTransform4x4( const float* T, const float* R, const float* S, float* Result ) noexcept
 {
-    const __m128 Scale = Load3( S );
-    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), Splat< 0 >( Scale ) ) );
-    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), Splat< 1 >( Scale ) ) );
-    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), Splat< 2 >( Scale ) ) );
-    Store3( Result + 12, Load3( T ) );
+    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), _mm_set1_ps( S[0] ) ) );
+    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), _mm_set1_ps( S[1] ) ) );
+    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), _mm_set1_ps( S[2] ) ) );
+    Result[12] = T[0];
+    Result[13] = T[1];
+    Result[14] = T[2];
     Result[15] = 1.0f;
 }
 
@@ -122,7 +110,9 @@ inline void BuildTransform4x4( const float* T, const float* R, float S, float* R
     _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), Scale ) );
     _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), Scale ) );
     _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), Scale ) );
-    Store3( Result + 12, Load3( T ) );
+    Result[12] = T[0];
+    Result[13] = T[1];
+    Result[14] = T[2];
     Result[15] = 1.0f;
 }
 
@@ -300,22 +290,10 @@ inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcep
     Store3x3( Result, R0, R1, R2 );
 }
 
-// M * V for V in lanes 0-2; the result in lanes 0-2.
-inline __m128 Multiply3x3Vector( const float* M, __m128 V ) noexcept
-{
-    __m128 C0;
-    __m128 C1;
-    __m128 C2;
-    Columns3x3( Load3x3( M ), C0, C1, C2 );
-    return Apply3( C0, C1, C2, Splat< 0 >( V ), Splat< 1 >( V ), Splat< 2 >( V ) );
-}
-
-inline void Multiply3x3Vector( const float* M, const float* V, float* Result ) noexcept
-{
-    Store3( Result, Multiply3x3Vector( M, Load3( V ) ) );
-}
-
 // ---- Quaternions (x, y, z, w) --------------------------------------------------------------
+
+// Quaternions come in through their components rather than one 16-byte load: a quaternion just
+// built by scalar stores would stall a wide load that spans them.
 
 // The Hamilton product A * B. Each component is a.w b.? followed by one product per
 // component of a's vector part, with a shuffle of b and a sign on b's lanes:
@@ -331,26 +309,33 @@ inline __m128 QuaternionProduct( __m128 A, __m128 B ) noexcept
     return _mm_add_ps( R, _mm_mul_ps( Splat< 2 >( A ), _mm_xor_ps( Swizzle< 1, 0, 3, 2 >( B ), SignMask( true, false, false, true ) ) ) );
 }
 
-inline void MultiplyQuaternion( const float* A, const float* B, float* Result ) noexcept
+// The quaternion divided by Length in every component (four divisions, one instruction).
+inline __m128 DivideQuaternion( __m128 Q, float Length ) noexcept
 {
-    _mm_storeu_ps( Result, QuaternionProduct( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ) );
+    return _mm_div_ps( Q, _mm_set1_ps( Length ) );
 }
 
-// Lanes 0-2: the cross product of lanes 0-2, each component y z - z y in the scalar order.
-inline __m128 Cross3( __m128 A, __m128 B ) noexcept
+// The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s:
+//   diagonal  1 - 2 (y y + z z), 1 - 2 (x x + z z), 1 - 2 (x x + y y)
+//   m1, m5, m6 = 2 (x y + w z), 2 (y z + w x), 2 (x z + w y)
+//   m2, m3, m7 = 2 (x z - w y), 2 (x y - w z), 2 (y z - w x)
+inline void RotationMatrix( __m128 V, float* Result ) noexcept
 {
-    return _mm_sub_ps( _mm_mul_ps( Swizzle< 1, 2, 0, 3 >( A ), Swizzle< 2, 0, 1, 3 >( B ) ),
-                       _mm_mul_ps( Swizzle< 2, 0, 1, 3 >( A ), Swizzle< 1, 2, 0, 3 >( B ) ) );
-}
-
-// V rotated by the quaternion Q: c = Cross( q, V ) + w V, d = q + q, V + Cross( d, c ).
-inline void RotateVector( const float* Q, const float* V, float* Result ) noexcept
-{
-    const __m128 Quaternion = _mm_loadu_ps( Q );
-    const __m128 Vector = Load3( V );
-    const __m128 C = _mm_add_ps( Cross3( Quaternion, Vector ), _mm_mul_ps( Splat< 3 >( Quaternion ), Vector ) );
-    const __m128 D = _mm_add_ps( Quaternion, Quaternion );
-    Store3( Result, _mm_add_ps( Vector, Cross3( D, C ) ) );
+    const __m128 Squares = _mm_mul_ps( V, V );
+    const __m128 Diagonal = _mm_add_ps( Swizzle< 1, 0, 0, 3 >( Squares ), Swizzle< 2, 2, 1, 3 >( Squares ) );
+    const __m128 One = _mm_set1_ps( 1.0f );
+    const __m128 D = _mm_sub_ps( One, _mm_add_ps( Diagonal, Diagonal ) );
+    const __m128 Products = _mm_mul_ps( Swizzle< 0, 1, 0, 3 >( V ), Swizzle< 1, 2, 2, 3 >( V ) ); // x y, y z, x z
+    const __m128 WProducts = _mm_mul_ps( Splat< 3 >( V ), Swizzle< 2, 0, 1, 3 >( V ) );          // w z, w x, w y
+    const __m128 Plus = _mm_add_ps( Products, WProducts );
+    const __m128 Minus = _mm_sub_ps( Swizzle< 2, 0, 1, 3 >( Products ), Swizzle< 2, 0, 1, 3 >( WProducts ) );
+    const __m128 P = _mm_add_ps( Plus, Plus );   // m1, m5, m6
+    const __m128 N = _mm_add_ps( Minus, Minus ); // m2, m3, m7
+    const __m128 M0M1M4M5 = _mm_unpacklo_ps( D, P );
+    _mm_storeu_ps( Result, _mm_movelh_ps( M0M1M4M5, N ) );
+    const __m128 M6M6M7M7 = _mm_shuffle_ps( P, N, _MM_SHUFFLE( 2, 2, 2, 2 ) );
+    _mm_storeu_ps( Result + 4, _mm_shuffle_ps( M0M1M4M5, M6M6M7M7, _MM_SHUFFLE( 2, 0, 3, 2 ) ) );
+    _mm_store_ss( Result + 8, _mm_movehl_ps( D, D ) );
 }
 
 } // namespace TeskSse2
