@@ -19,6 +19,8 @@ for march in x86-64 x86-64-v3; do
 done
 # The native suite under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 cmake --workflow --preset asan
+# The launcher's tests and its stress tests under ThreadSanitizer (two copier threads at once).
+cmake --workflow --preset tsan
 # Each libFuzzer target for a bounded time from its seed corpus (TESK_FUZZ_SECONDS each).
 cmake --workflow --preset fuzz
 echo "All test runs passed: Linux native and Windows under Wine."
