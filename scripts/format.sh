@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The formatted part of the tree.
-paths=(fuzz tests/sweep)
+paths=(fuzz tests/sweep win_console tests/launcher)
 
 mapfile -t files < <(git ls-files -- "${paths[@]/%//*.cpp}" "${paths[@]/%//*.h}")
 if [ "${1:-}" = "--check" ]; then

@@ -9,7 +9,8 @@ jobs=$(nproc)
 [ "${1:-}" = "--jobs" ] && jobs=$2
 
 build=build/lint
-cmake --preset linux -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTESK_MEMCHECK=OFF >"$build.configure.log" 2>&1 ||
+cmake --preset linux -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTESK_MEMCHECK=OFF -DTESK_SLOW_TESTS=ON \
+    >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
 
 # Our sources in the native compile database (everything outside the build tree), and the
@@ -24,7 +25,7 @@ PY
 mapfile -t windows_sources < <(git ls-files '*Windows*.cpp')
 mingw_includes=()
 while read -r dir; do
-    case "$dir" in */include-fixed | */posix/include) ;; *) mingw_includes+=("-isystem$dir") ;; esac
+    case "$dir" in */include-fixed | *-posix/include) ;; *) mingw_includes+=("-isystem$dir") ;; esac
 done < <(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
     sed -n '/#include <...> search starts here/,/End of search list/p' | sed -n 's/^ //p')
 

@@ -23,4 +23,7 @@ cmake --workflow --preset asan
 cmake --workflow --preset tsan
 # Each libFuzzer target for a bounded time from its seed corpus (TESK_FUZZ_SECONDS each).
 cmake --workflow --preset fuzz
+# Static analysis (clang-tidy, cppcheck) and the formatting of the formatted part of the tree.
+scripts/lint.sh
+scripts/format.sh --check
 echo "All test runs passed: Linux native and Windows under Wine."
