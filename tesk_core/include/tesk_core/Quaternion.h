@@ -63,6 +63,8 @@ public:
         {
             return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );
         }
+        // Taken component by component: a quaternion just built by scalar stores (as in
+        // FromTwoVectors) would stall a 16-byte load that spans them.
         CQuaternion Result;
         _mm_storeu_ps( reinterpret_cast< float* >( &Result ),
                        TeskSse2::DivideQuaternion( _mm_setr_ps( vec4.x, vec4.y, vec4.z, vec4.w ), Length ) );
@@ -94,10 +96,9 @@ public:
 // Hamilton product, each component summed left to right.
 inline CQuaternion operator*( const CQuaternion& A, const CQuaternion& B ) noexcept
 {
-    const CVector4f& a = A.vec4;
-    const CVector4f& b = B.vec4;
+    // Operands as whole 16-byte loads: in chains of products each one was stored whole.
     CQuaternion Result;
-    _mm_storeu_ps( reinterpret_cast< float* >( &Result ),
-                   TeskSse2::QuaternionProduct( _mm_setr_ps( a.x, a.y, a.z, a.w ), _mm_setr_ps( b.x, b.y, b.z, b.w ) ) );
+    _mm_storeu_ps( reinterpret_cast< float* >( &Result ), TeskSse2::QuaternionProduct( _mm_loadu_ps( reinterpret_cast< const float* >( &A ) ),
+                                                                                      _mm_loadu_ps( reinterpret_cast< const float* >( &B ) ) ) );
     return Result;
 }

@@ -292,8 +292,6 @@ inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcep
 
 // ---- Quaternions (x, y, z, w) --------------------------------------------------------------
 
-// Quaternions come in through their components rather than one 16-byte load: a quaternion just
-// built by scalar stores would stall a wide load that spans them.
 
 // The Hamilton product A * B. Each component is a.w b.? followed by one product per
 // component of a's vector part, with a shuffle of b and a sign on b's lanes:
