@@ -40,7 +40,7 @@ constexpr int N = 1024;
 
 // Hides a value from the optimiser (benchmark::DoNotOptimize on small values was seen to drop
 // their initialisation with g++ 12 and benchmark 1.7.1).
-template< typename T >
+template <typename T>
 inline void Opaque( T& Value )
 {
     asm volatile( "" : "+m"( Value ) : : "memory" );
@@ -53,27 +53,27 @@ inline void OpaqueFloat( float& Value )
 
 // Arrays placed at different offsets modulo 4 KiB: arrays allocated back to back can alias
 // in the cache's address bits and add noise of +-30% to throughput loops.
-template< typename T >
+template <typename T>
 T* NewArray( int Count )
 {
     static int Slot = 0;
     const std::size_t Offset = static_cast<std::size_t>( ( Slot++ % 7 ) * 576 + 64 );
     void* Block = std::aligned_alloc( 64, ( ( sizeof( T ) * Count + Offset ) / 64 + 1 ) * 64 );
-    if( Block == nullptr )
+    if ( Block == nullptr )
     {
         std::abort();
     }
     T* Array = reinterpret_cast<T*>( static_cast<unsigned char*>( Block ) + Offset );
-    for( int i = 0; i < Count; ++i )
+    for ( int i = 0; i < Count; ++i )
     {
-        new( Array + i ) T();
+        new ( Array + i ) T();
     }
     return Array;
 }
 
 // One set of operands, converted into each library's types bit for bit (all three store
 // matrices column by column and quaternions as x, y, z, w).
-template< typename To, typename From >
+template <typename To, typename From>
 To Convert( const From& Value )
 {
     static_assert( sizeof( To ) == sizeof( From ), "same layout" );
@@ -113,18 +113,17 @@ SOperands MakeOperands()
     O.Q = NewArray<CQuaternion>( N );
     O.P = NewArray<CQuaternion>( N );
     O.S = NewArray<float>( N );
-    auto Rotation = [&]() {
-        return CQuaternion( Unit( Engine ), Unit( Engine ), Unit( Engine ), Unit( Engine ) ).CalcNormalized();
-    };
+    auto Rotation = [&]()
+    { return CQuaternion( Unit( Engine ), Unit( Engine ), Unit( Engine ), Unit( Engine ) ).CalcNormalized(); };
     auto Vector = [&]() { return CVector3f( Unit( Engine ), Unit( Engine ), Unit( Engine ) ); };
-    for( int i = 0; i < N; ++i )
+    for ( int i = 0; i < N; ++i )
     {
         // Transforms as the engine builds them: rotation, scale, translation.
         const CMatrix4f R( Rotation().CalcRotationMatrix() );
         O.A4[i] = CMatrix4f::BuildTransform( Vector() * 10.0f, R, CVector3f( 1.5f, 0.75f, 2.0f ) );
         O.B4[i] = CMatrix4f::BuildTransform( Vector() * 10.0f, CMatrix4f( Rotation().CalcRotationMatrix() ), 1.25f );
         O.Near4[i] = O.A4[i];
-        for( float& Element : O.Near4[i].m )
+        for ( float& Element : O.Near4[i].m )
         {
             Element += Unit( Engine ) * 0.5e-5f;
         }
@@ -146,11 +145,11 @@ const SOperands& Operands()
     return O;
 }
 
-template< typename To, typename From >
+template <typename To, typename From>
 To* ConvertArray( const From* Values )
 {
     To* Result = NewArray<To>( N );
-    for( int i = 0; i < N; ++i )
+    for ( int i = 0; i < N; ++i )
     {
         Result[i] = Convert<To>( Values[i] );
     }
@@ -170,17 +169,17 @@ Eigen::Vector3f ToEigen( const CVector3f& V )
 void SetTimePerOperation( benchmark::State& State, int OperationsPerIteration )
 {
     // The inverted rate of "one nanosecond per operation" gives nanoseconds per operation.
-    State.counters["ns_per_op"] = benchmark::Counter( OperationsPerIteration * 1e-9,
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert );
+    State.counters["ns_per_op"] = benchmark::Counter(
+        OperationsPerIteration * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert );
 }
 
 // out[i] = Op( i ) over the arrays, once per iteration.
-template< typename Out, typename Op >
+template <typename Out, typename Op>
 void Throughput( benchmark::State& State, Out* Results, Op Operation )
 {
-    for( auto _ : State )
+    for ( auto _ : State )
     {
-        for( int i = 0; i < N; ++i )
+        for ( int i = 0; i < N; ++i )
         {
             Results[i] = Operation( i );
         }
@@ -191,13 +190,13 @@ void Throughput( benchmark::State& State, Out* Results, Op Operation )
 }
 
 // Value = Step( Value ), sixteen times per iteration.
-template< typename T, typename Step >
+template <typename T, typename Step>
 void Latency( benchmark::State& State, T Value, Step Advance )
 {
     Opaque( Value );
-    for( auto _ : State )
+    for ( auto _ : State )
     {
-        for( int k = 0; k < 16; ++k )
+        for ( int k = 0; k < 16; ++k )
         {
             Value = Advance( Value );
         }
@@ -243,127 +242,170 @@ void RegisterMatrix4()
     const float* S = O.S;
 
     // Products.
-    Register( "mat4_mul", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i] * O.B4[i]; } ); } );
-    Register( "mat4_mul", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
-    Register( "mat4_mul", "throughput", "eigen", [=]( benchmark::State& St ) {
-        for( auto _ : St )
-        {
-            for( int i = 0; i < N; ++i )
-            {
-                EOut[i].noalias() = EA[i] * EB[i];
-            }
-            benchmark::ClobberMemory();
-        }
-        SetTimePerOperation( St, N );
-    } );
+    Register( "mat4_mul", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i] * O.B4[i]; } ); } );
+    Register( "mat4_mul", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
+    Register( "mat4_mul", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  for ( auto _ : St )
+                  {
+                      for ( int i = 0; i < N; ++i )
+                      {
+                          EOut[i].noalias() = EA[i] * EB[i];
+                      }
+                      benchmark::ClobberMemory();
+                  }
+                  SetTimePerOperation( St, N );
+              } );
     // A rotation as the constant factor keeps the chain's values bounded.
-    Register( "mat4_mul", "latency", "tesk", [=]( benchmark::State& St ) {
-        CMatrix4f K = O.B4[0] * ( 1.0f / 1.25f );
-        Opaque( K );
-        Latency( St, O.A4[0], [&]( const CMatrix4f& M ) { return M * K; } );
-    } );
-    Register( "mat4_mul", "latency", "glm", [=]( benchmark::State& St ) {
-        GMat4 K = GB[0] * ( 1.0f / 1.25f );
-        Opaque( K );
-        Latency( St, GA[0], [&]( const GMat4& M ) { return M * K; } );
-    } );
-    Register( "mat4_mul", "latency", "eigen", [=]( benchmark::State& St ) {
-        EMat4 K = EB[0] * ( 1.0f / 1.25f );
-        Opaque( K );
-        Latency( St, EA[0], [&]( const EMat4& M ) -> EMat4 { return M * K; } );
-    } );
+    Register( "mat4_mul", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CMatrix4f K = O.B4[0] * ( 1.0f / 1.25f );
+                  Opaque( K );
+                  Latency( St, O.A4[0], [&]( const CMatrix4f& M ) { return M * K; } );
+              } );
+    Register( "mat4_mul", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  GMat4 K = GB[0] * ( 1.0f / 1.25f );
+                  Opaque( K );
+                  Latency( St, GA[0], [&]( const GMat4& M ) { return M * K; } );
+              } );
+    Register( "mat4_mul", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  EMat4 K = EB[0] * ( 1.0f / 1.25f );
+                  Opaque( K );
+                  Latency( St, EA[0], [&]( const EMat4& M ) -> EMat4 { return M * K; } );
+              } );
 
-    Register( "mat4_vec", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A4[i] * O.V4[i]; } ); } );
-    Register( "mat4_vec", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
-    Register( "mat4_vec", "throughput", "eigen", [=]( benchmark::State& St ) {
-        for( auto _ : St )
-        {
-            for( int i = 0; i < N; ++i )
-            {
-                EOutV[i].noalias() = EA[i] * EV[i];
-            }
-            benchmark::ClobberMemory();
-        }
-        SetTimePerOperation( St, N );
-    } );
-    Register( "mat4_vec", "latency", "tesk", [=]( benchmark::State& St ) {
-        CMatrix4f K( O.A3[0] );
-        Opaque( K );
-        Latency( St, O.V4[0], [&]( const CVector4f& V ) { return K * V; } );
-    } );
-    Register( "mat4_vec", "latency", "glm", [=]( benchmark::State& St ) {
-        GMat4 K = Convert<GMat4>( CMatrix4f( O.A3[0] ) );
-        Opaque( K );
-        Latency( St, GV[0], [&]( const glm::vec4& V ) { return K * V; } );
-    } );
-    Register( "mat4_vec", "latency", "eigen", [=]( benchmark::State& St ) {
-        EMat4 K = Convert<EMat4>( CMatrix4f( O.A3[0] ) );
-        Opaque( K );
-        Latency( St, EV[0], [&]( const Eigen::Vector4f& V ) -> Eigen::Vector4f { return K * V; } );
-    } );
+    Register( "mat4_vec", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A4[i] * O.V4[i]; } ); } );
+    Register( "mat4_vec", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
+    Register( "mat4_vec", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  for ( auto _ : St )
+                  {
+                      for ( int i = 0; i < N; ++i )
+                      {
+                          EOutV[i].noalias() = EA[i] * EV[i];
+                      }
+                      benchmark::ClobberMemory();
+                  }
+                  SetTimePerOperation( St, N );
+              } );
+    Register( "mat4_vec", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CMatrix4f K( O.A3[0] );
+                  Opaque( K );
+                  Latency( St, O.V4[0], [&]( const CVector4f& V ) { return K * V; } );
+              } );
+    Register( "mat4_vec", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  GMat4 K = Convert<GMat4>( CMatrix4f( O.A3[0] ) );
+                  Opaque( K );
+                  Latency( St, GV[0], [&]( const glm::vec4& V ) { return K * V; } );
+              } );
+    Register( "mat4_vec", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  EMat4 K = Convert<EMat4>( CMatrix4f( O.A3[0] ) );
+                  Opaque( K );
+                  Latency( St, EV[0], [&]( const Eigen::Vector4f& V ) -> Eigen::Vector4f { return K * V; } );
+              } );
 
-    Register( "mat4_scale", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i] * S[i]; } ); } );
-    Register( "mat4_scale", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * S[i]; } ); } );
-    Register( "mat4_scale", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i] * S[i]; } );
-    } );
+    Register( "mat4_scale", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i] * S[i]; } ); } );
+    Register( "mat4_scale", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * S[i]; } ); } );
+    Register( "mat4_scale", "throughput", "eigen",
+              [=]( benchmark::State& St ) { Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i] * S[i]; } ); } );
 
-    Register( "mat4_transpose", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A4[i].CalcTranspose(); } ); } );
-    Register( "mat4_transpose", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::transpose( GA[i] ); } ); } );
-    Register( "mat4_transpose", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].transpose(); } );
-    } );
+    Register( "mat4_transpose", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, Out, [=]( int i ) { return O.A4[i].CalcTranspose(); } ); } );
+    Register( "mat4_transpose", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOut, [=]( int i ) { return glm::transpose( GA[i] ); } ); } );
+    Register( "mat4_transpose", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].transpose(); } ); } );
 
-    Register( "mat4_determinant", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return CalcDeterminant( O.A4[i] ); } ); } );
-    Register( "mat4_determinant", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return glm::determinant( GA[i] ); } ); } );
-    Register( "mat4_determinant", "throughput", "eigen", [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return EA[i].determinant(); } ); } );
+    Register( "mat4_determinant", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutF, [=]( int i ) { return CalcDeterminant( O.A4[i] ); } ); } );
+    Register( "mat4_determinant", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutF, [=]( int i ) { return glm::determinant( GA[i] ); } ); } );
+    Register( "mat4_determinant", "throughput", "eigen",
+              [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return EA[i].determinant(); } ); } );
 
-    Register( "mat4_inverse", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return CalcInverse( O.A4[i] ); } ); } );
-    Register( "mat4_inverse", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::inverse( GA[i] ); } ); } );
-    Register( "mat4_inverse", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].inverse(); } );
-    } );
-    Register( "mat4_inverse", "latency", "tesk", [=]( benchmark::State& St ) {
-        Latency( St, O.A4[0], []( const CMatrix4f& M ) { return CalcInverse( M ); } );
-    } );
-    Register( "mat4_inverse", "latency", "glm", [=]( benchmark::State& St ) {
-        Latency( St, GA[0], []( const GMat4& M ) { return glm::inverse( M ); } );
-    } );
-    Register( "mat4_inverse", "latency", "eigen", [=]( benchmark::State& St ) {
-        Latency( St, EA[0], []( const EMat4& M ) -> EMat4 { return M.inverse(); } );
-    } );
+    Register( "mat4_inverse", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return CalcInverse( O.A4[i] ); } ); } );
+    Register( "mat4_inverse", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::inverse( GA[i] ); } ); } );
+    Register( "mat4_inverse", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].inverse(); } ); } );
+    Register( "mat4_inverse", "latency", "tesk",
+              [=]( benchmark::State& St )
+              { Latency( St, O.A4[0], []( const CMatrix4f& M ) { return CalcInverse( M ); } ); } );
+    Register( "mat4_inverse", "latency", "glm",
+              [=]( benchmark::State& St )
+              { Latency( St, GA[0], []( const GMat4& M ) { return glm::inverse( M ); } ); } );
+    Register( "mat4_inverse", "latency", "eigen",
+              [=]( benchmark::State& St )
+              { Latency( St, EA[0], []( const EMat4& M ) -> EMat4 { return M.inverse(); } ); } );
 
-    Register( "mat4_inverse_check", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, OutB, [=]( int i ) { return CalcInverseWithCheck( O.A4[i], Out[i] ); } );
-    } );
-    Register( "mat4_inverse_check", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, OutB, [=]( int i ) {
-            const float Determinant = glm::determinant( GA[i] );
-            if( !( std::fabs( Determinant ) > Tolerance ) )
-            {
-                return false;
-            }
-            GOut[i] = glm::inverse( GA[i] );
-            return true;
-        } );
-    } );
-    Register( "mat4_inverse_check", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, OutB, [=]( int i ) {
-            bool Invertible;
-            EA[i].computeInverseWithCheck( EOut[i], Invertible, Tolerance );
-            return Invertible;
-        } );
-    } );
+    Register( "mat4_inverse_check", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutB, [=]( int i ) { return CalcInverseWithCheck( O.A4[i], Out[i] ); } ); } );
+    Register( "mat4_inverse_check", "throughput", "glm",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, OutB,
+                              [=]( int i )
+                              {
+                                  const float Determinant = glm::determinant( GA[i] );
+                                  if ( !( std::fabs( Determinant ) > Tolerance ) )
+                                  {
+                                      return false;
+                                  }
+                                  GOut[i] = glm::inverse( GA[i] );
+                                  return true;
+                              } );
+              } );
+    Register( "mat4_inverse_check", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, OutB,
+                              [=]( int i )
+                              {
+                                  bool Invertible;
+                                  EA[i].computeInverseWithCheck( EOut[i], Invertible, Tolerance );
+                                  return Invertible;
+                              } );
+              } );
 
-    Register( "mat4_almost_equal", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, OutB, [=]( int i ) { return AlmostEqual( O.A4[i], O.Near4[i] ); } );
-    } );
-    Register( "mat4_almost_equal", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, OutB, [=]( int i ) { return glm::all( glm::equal( GA[i], GNear[i], Tolerance ) ); } );
-    } );
-    Register( "mat4_almost_equal", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, OutB, [=]( int i ) { return ( ( EA[i] - ENear[i] ).cwiseAbs().array() <= Tolerance ).all(); } );
-    } );
+    Register( "mat4_almost_equal", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutB, [=]( int i ) { return AlmostEqual( O.A4[i], O.Near4[i] ); } ); } );
+    Register( "mat4_almost_equal", "throughput", "glm",
+              [=]( benchmark::State& St ) {
+                  Throughput( St, OutB, [=]( int i ) { return glm::all( glm::equal( GA[i], GNear[i], Tolerance ) ); } );
+              } );
+    Register( "mat4_almost_equal", "throughput", "eigen",
+              [=]( benchmark::State& St ) {
+                  Throughput( St, OutB,
+                              [=]( int i ) { return ( ( EA[i] - ENear[i] ).cwiseAbs().array() <= Tolerance ).all(); } );
+              } );
 }
 
 void RegisterTransforms()
@@ -376,51 +418,65 @@ void RegisterTransforms()
     EMat4* EOut = NewArray<EMat4>( N );
     const float* S = O.S;
 
-    Register( "build_transform_vec", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, Out, [=]( int i ) { return CMatrix4f::BuildTransform( O.V3[i], O.A4[i], O.W3[i] ); } );
-    } );
-    Register( "build_transform_vec", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, GOut, [=]( int i ) {
-            GMat4 M = glm::scale( GA[i], ToGlm( O.W3[i] ) );
-            M[3] = glm::vec4( ToGlm( O.V3[i] ), 1.0f );
-            return M;
-        } );
-    } );
-    Register( "build_transform_vec", "throughput", "eigen", [=]( benchmark::State& St ) {
-        for( auto _ : St )
-        {
-            for( int i = 0; i < N; ++i )
-            {
-                EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * ToEigen( O.W3[i] ).asDiagonal();
-                EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
-            }
-            benchmark::ClobberMemory();
-        }
-        SetTimePerOperation( St, N );
-    } );
+    Register(
+        "build_transform_vec", "throughput", "tesk",
+        [=]( benchmark::State& St )
+        { Throughput( St, Out, [=]( int i ) { return CMatrix4f::BuildTransform( O.V3[i], O.A4[i], O.W3[i] ); } ); } );
+    Register( "build_transform_vec", "throughput", "glm",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, GOut,
+                              [=]( int i )
+                              {
+                                  GMat4 M = glm::scale( GA[i], ToGlm( O.W3[i] ) );
+                                  M[3] = glm::vec4( ToGlm( O.V3[i] ), 1.0f );
+                                  return M;
+                              } );
+              } );
+    Register( "build_transform_vec", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  for ( auto _ : St )
+                  {
+                      for ( int i = 0; i < N; ++i )
+                      {
+                          EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * ToEigen( O.W3[i] ).asDiagonal();
+                          EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
+                      }
+                      benchmark::ClobberMemory();
+                  }
+                  SetTimePerOperation( St, N );
+              } );
 
-    Register( "build_transform_scalar", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, Out, [=]( int i ) { return CMatrix4f::BuildTransform( O.V3[i], O.A4[i], S[i] ); } );
-    } );
-    Register( "build_transform_scalar", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, GOut, [=]( int i ) {
-            GMat4 M = GA[i] * S[i];
-            M[3] = glm::vec4( ToGlm( O.V3[i] ), 1.0f );
-            return M;
-        } );
-    } );
-    Register( "build_transform_scalar", "throughput", "eigen", [=]( benchmark::State& St ) {
-        for( auto _ : St )
-        {
-            for( int i = 0; i < N; ++i )
-            {
-                EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * S[i];
-                EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
-            }
-            benchmark::ClobberMemory();
-        }
-        SetTimePerOperation( St, N );
-    } );
+    Register( "build_transform_scalar", "throughput", "tesk",
+              [=]( benchmark::State& St ) {
+                  Throughput( St, Out, [=]( int i ) { return CMatrix4f::BuildTransform( O.V3[i], O.A4[i], S[i] ); } );
+              } );
+    Register( "build_transform_scalar", "throughput", "glm",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, GOut,
+                              [=]( int i )
+                              {
+                                  GMat4 M = GA[i] * S[i];
+                                  M[3] = glm::vec4( ToGlm( O.V3[i] ), 1.0f );
+                                  return M;
+                              } );
+              } );
+    Register( "build_transform_scalar", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  for ( auto _ : St )
+                  {
+                      for ( int i = 0; i < N; ++i )
+                      {
+                          EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * S[i];
+                          EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
+                      }
+                      benchmark::ClobberMemory();
+                  }
+                  SetTimePerOperation( St, N );
+              } );
 }
 
 void RegisterMatrix3()
@@ -439,63 +495,83 @@ void RegisterMatrix3()
     glm::vec3* GV = ConvertArray<glm::vec3>( O.V3 );
     Eigen::Vector3f* EV = ConvertArray<Eigen::Vector3f>( O.V3 );
 
-    Register( "mat3_mul", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A3[i] * O.B3[i]; } ); } );
-    Register( "mat3_mul", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
-    Register( "mat3_mul", "throughput", "eigen", [=]( benchmark::State& St ) {
-        for( auto _ : St )
-        {
-            for( int i = 0; i < N; ++i )
-            {
-                EOut[i].noalias() = EA[i] * EB[i];
-            }
-            benchmark::ClobberMemory();
-        }
-        SetTimePerOperation( St, N );
-    } );
-    Register( "mat3_mul", "latency", "tesk", [=]( benchmark::State& St ) {
-        CMatrix3f K = O.B3[0];
-        Opaque( K );
-        Latency( St, O.A3[0], [&]( const CMatrix3f& M ) { return M * K; } );
-    } );
-    Register( "mat3_mul", "latency", "glm", [=]( benchmark::State& St ) {
-        GMat3 K = GB[0];
-        Opaque( K );
-        Latency( St, GA[0], [&]( const GMat3& M ) { return M * K; } );
-    } );
-    Register( "mat3_mul", "latency", "eigen", [=]( benchmark::State& St ) {
-        EMat3 K = EB[0];
-        Opaque( K );
-        Latency( St, EA[0], [&]( const EMat3& M ) -> EMat3 { return M * K; } );
-    } );
+    Register( "mat3_mul", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return O.A3[i] * O.B3[i]; } ); } );
+    Register( "mat3_mul", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
+    Register( "mat3_mul", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  for ( auto _ : St )
+                  {
+                      for ( int i = 0; i < N; ++i )
+                      {
+                          EOut[i].noalias() = EA[i] * EB[i];
+                      }
+                      benchmark::ClobberMemory();
+                  }
+                  SetTimePerOperation( St, N );
+              } );
+    Register( "mat3_mul", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CMatrix3f K = O.B3[0];
+                  Opaque( K );
+                  Latency( St, O.A3[0], [&]( const CMatrix3f& M ) { return M * K; } );
+              } );
+    Register( "mat3_mul", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  GMat3 K = GB[0];
+                  Opaque( K );
+                  Latency( St, GA[0], [&]( const GMat3& M ) { return M * K; } );
+              } );
+    Register( "mat3_mul", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  EMat3 K = EB[0];
+                  Opaque( K );
+                  Latency( St, EA[0], [&]( const EMat3& M ) -> EMat3 { return M * K; } );
+              } );
 
-    Register( "mat3_vec", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A3[i] * O.V3[i]; } ); } );
-    Register( "mat3_vec", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
-    Register( "mat3_vec", "throughput", "eigen", [=]( benchmark::State& St ) {
-        for( auto _ : St )
-        {
-            for( int i = 0; i < N; ++i )
-            {
-                EOutV[i].noalias() = EA[i] * EV[i];
-            }
-            benchmark::ClobberMemory();
-        }
-        SetTimePerOperation( St, N );
-    } );
-    Register( "mat3_vec", "latency", "tesk", [=]( benchmark::State& St ) {
-        CMatrix3f K = O.A3[0];
-        Opaque( K );
-        Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K * V; } );
-    } );
-    Register( "mat3_vec", "latency", "glm", [=]( benchmark::State& St ) {
-        GMat3 K = GA[0];
-        Opaque( K );
-        Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
-    } );
-    Register( "mat3_vec", "latency", "eigen", [=]( benchmark::State& St ) {
-        EMat3 K = EA[0];
-        Opaque( K );
-        Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
-    } );
+    Register( "mat3_vec", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A3[i] * O.V3[i]; } ); } );
+    Register( "mat3_vec", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
+    Register( "mat3_vec", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  for ( auto _ : St )
+                  {
+                      for ( int i = 0; i < N; ++i )
+                      {
+                          EOutV[i].noalias() = EA[i] * EV[i];
+                      }
+                      benchmark::ClobberMemory();
+                  }
+                  SetTimePerOperation( St, N );
+              } );
+    Register( "mat3_vec", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CMatrix3f K = O.A3[0];
+                  Opaque( K );
+                  Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K * V; } );
+              } );
+    Register( "mat3_vec", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  GMat3 K = GA[0];
+                  Opaque( K );
+                  Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
+              } );
+    Register( "mat3_vec", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  EMat3 K = EA[0];
+                  Opaque( K );
+                  Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
+              } );
 }
 
 void RegisterQuaternion()
@@ -521,7 +597,7 @@ void RegisterQuaternion()
     // Unit axes and angles in [0, 2 pi).
     CVector3f* Axis = NewArray<CVector3f>( N );
     float* Angle = NewArray<float>( N );
-    for( int i = 0; i < N; ++i )
+    for ( int i = 0; i < N; ++i )
     {
         const CVector3f& V = O.V3[i];
         const float Length = std::sqrt( Dot( V, V ) );
@@ -531,77 +607,102 @@ void RegisterQuaternion()
     glm::vec3* GAxis = ConvertArray<glm::vec3>( Axis );
     Eigen::Vector3f* EAxis = ConvertArray<Eigen::Vector3f>( Axis );
 
-    Register( "quat_mul", "throughput", "tesk", [=]( benchmark::State& St ) { Throughput( St, OutQ, [=]( int i ) { return O.Q[i] * O.P[i]; } ); } );
-    Register( "quat_mul", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutQ, [=]( int i ) { return GQ[i] * GP[i]; } ); } );
-    Register( "quat_mul", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return EQ[i] * EP[i]; } );
-    } );
-    Register( "quat_mul", "latency", "tesk", [=]( benchmark::State& St ) {
-        CQuaternion K = O.P[0];
-        Opaque( K );
-        Latency( St, O.Q[0], [&]( const CQuaternion& Q ) { return Q * K; } );
-    } );
-    Register( "quat_mul", "latency", "glm", [=]( benchmark::State& St ) {
-        glm::quat K = GP[0];
-        Opaque( K );
-        Latency( St, GQ[0], [&]( const glm::quat& Q ) { return Q * K; } );
-    } );
-    Register( "quat_mul", "latency", "eigen", [=]( benchmark::State& St ) {
-        Eigen::Quaternionf K = EP[0];
-        Opaque( K );
-        Latency( St, EQ[0], [&]( const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf { return Q * K; } );
-    } );
+    Register( "quat_mul", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, OutQ, [=]( int i ) { return O.Q[i] * O.P[i]; } ); } );
+    Register( "quat_mul", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOutQ, [=]( int i ) { return GQ[i] * GP[i]; } ); } );
+    Register( "quat_mul", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return EQ[i] * EP[i]; } ); } );
+    Register( "quat_mul", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CQuaternion K = O.P[0];
+                  Opaque( K );
+                  Latency( St, O.Q[0], [&]( const CQuaternion& Q ) { return Q * K; } );
+              } );
+    Register( "quat_mul", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  glm::quat K = GP[0];
+                  Opaque( K );
+                  Latency( St, GQ[0], [&]( const glm::quat& Q ) { return Q * K; } );
+              } );
+    Register( "quat_mul", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  Eigen::Quaternionf K = EP[0];
+                  Opaque( K );
+                  Latency( St, EQ[0], [&]( const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf { return Q * K; } );
+              } );
 
-    Register( "quat_rotate", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, OutV, [=]( int i ) { return O.Q[i].CalcRotatedVector( O.V3[i] ); } );
-    } );
-    Register( "quat_rotate", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GQ[i] * GV[i]; } ); } );
-    Register( "quat_rotate", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOutV, [=]( int i ) -> Eigen::Vector3f { return EQ[i] * EV[i]; } );
-    } );
-    Register( "quat_rotate", "latency", "tesk", [=]( benchmark::State& St ) {
-        CQuaternion K = O.Q[0];
-        Opaque( K );
-        Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K.CalcRotatedVector( V ); } );
-    } );
-    Register( "quat_rotate", "latency", "glm", [=]( benchmark::State& St ) {
-        glm::quat K = GQ[0];
-        Opaque( K );
-        Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
-    } );
-    Register( "quat_rotate", "latency", "eigen", [=]( benchmark::State& St ) {
-        Eigen::Quaternionf K = EQ[0];
-        Opaque( K );
-        Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
-    } );
+    Register( "quat_rotate", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutV, [=]( int i ) { return O.Q[i].CalcRotatedVector( O.V3[i] ); } ); } );
+    Register( "quat_rotate", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GQ[i] * GV[i]; } ); } );
+    Register( "quat_rotate", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { Throughput( St, EOutV, [=]( int i ) -> Eigen::Vector3f { return EQ[i] * EV[i]; } ); } );
+    Register( "quat_rotate", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CQuaternion K = O.Q[0];
+                  Opaque( K );
+                  Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K.CalcRotatedVector( V ); } );
+              } );
+    Register( "quat_rotate", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  glm::quat K = GQ[0];
+                  Opaque( K );
+                  Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
+              } );
+    Register( "quat_rotate", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  Eigen::Quaternionf K = EQ[0];
+                  Opaque( K );
+                  Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
+              } );
 
-    Register( "quat_to_mat3", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, OutM, [=]( int i ) { return O.Q[i].CalcRotationMatrix(); } );
-    } );
-    Register( "quat_to_mat3", "throughput", "glm", [=]( benchmark::State& St ) { Throughput( St, GOutM, [=]( int i ) { return glm::mat3_cast( GQ[i] ); } ); } );
-    Register( "quat_to_mat3", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOutM, [=]( int i ) -> EMat3 { return EQ[i].toRotationMatrix(); } );
-    } );
+    Register( "quat_to_mat3", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutM, [=]( int i ) { return O.Q[i].CalcRotationMatrix(); } ); } );
+    Register( "quat_to_mat3", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutM, [=]( int i ) { return glm::mat3_cast( GQ[i] ); } ); } );
+    Register( "quat_to_mat3", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { Throughput( St, EOutM, [=]( int i ) -> EMat3 { return EQ[i].toRotationMatrix(); } ); } );
 
-    Register( "quat_from_two_vectors", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromTwoVectors( O.V3[i], O.W3[i] ); } );
-    } );
-    Register( "quat_from_two_vectors", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, GOutQ, [=]( int i ) { return glm::quat( GV[i], GW[i] ); } );
-    } );
-    Register( "quat_from_two_vectors", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return Eigen::Quaternionf::FromTwoVectors( EV[i], EW[i] ); } );
-    } );
+    Register( "quat_from_two_vectors", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromTwoVectors( O.V3[i], O.W3[i] ); } ); } );
+    Register( "quat_from_two_vectors", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutQ, [=]( int i ) { return glm::quat( GV[i], GW[i] ); } ); } );
+    Register( "quat_from_two_vectors", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, EOutQ,
+                              [=]( int i ) -> Eigen::Quaternionf
+                              { return Eigen::Quaternionf::FromTwoVectors( EV[i], EW[i] ); } );
+              } );
 
-    Register( "quat_from_axis_angle", "throughput", "tesk", [=]( benchmark::State& St ) {
-        Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromAxisAngle( Axis[i], Angle[i] ); } );
-    } );
-    Register( "quat_from_axis_angle", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, GOutQ, [=]( int i ) { return glm::angleAxis( Angle[i], GAxis[i] ); } );
-    } );
-    Register( "quat_from_axis_angle", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return Eigen::Quaternionf( Eigen::AngleAxisf( Angle[i], EAxis[i] ) ); } );
-    } );
+    Register( "quat_from_axis_angle", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromAxisAngle( Axis[i], Angle[i] ); } ); } );
+    Register( "quat_from_axis_angle", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutQ, [=]( int i ) { return glm::angleAxis( Angle[i], GAxis[i] ); } ); } );
+    Register( "quat_from_axis_angle", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, EOutQ,
+                              [=]( int i ) -> Eigen::Quaternionf
+                              { return Eigen::Quaternionf( Eigen::AngleAxisf( Angle[i], EAxis[i] ) ); } );
+              } );
 }
 
 // The peers have no hash sampler: they draw from std::rand (glm::linearRand and
@@ -614,39 +715,51 @@ void RegisterRandom()
     glm::vec3* GOutV = NewArray<glm::vec3>( N );
     Eigen::Vector3f* EOutV = NewArray<Eigen::Vector3f>( N );
 
-    Register( "random_float", "throughput", "tesk", [=]( benchmark::State& St ) {
-        CRandom Random( 0x12345678u, 0u );
-        Opaque( Random );
-        Throughput( St, OutF, [&]( int ) { return Random.NextFloat(); } );
-    } );
-    Register( "random_float", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, OutF, []( int ) { return glm::linearRand( 0.0f, 1.0f ); } );
-    } );
-    Register( "random_float", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, OutF, []( int ) { return Eigen::internal::random<float>( 0.0f, 1.0f ); } );
-    } );
+    Register( "random_float", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CRandom Random( 0x12345678u, 0u );
+                  Opaque( Random );
+                  Throughput( St, OutF, [&]( int ) { return Random.NextFloat(); } );
+              } );
+    Register( "random_float", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutF, []( int ) { return glm::linearRand( 0.0f, 1.0f ); } ); } );
+    Register( "random_float", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutF, []( int ) { return Eigen::internal::random<float>( 0.0f, 1.0f ); } ); } );
 
-    Register( "random_hemisphere", "throughput", "tesk", [=]( benchmark::State& St ) {
-        CRandom Random( 0x12345678u, 0u );
-        Opaque( Random );
-        Throughput( St, OutV, [&]( int ) { return Random.NextHemisphereVector(); } );
-    } );
-    Register( "random_hemisphere", "throughput", "glm", [=]( benchmark::State& St ) {
-        Throughput( St, GOutV, []( int ) {
-            const float e = glm::linearRand( 0.0f, 1.0f );
-            const float Phi = glm::linearRand( 0.0f, TwoPi );
-            const float r = std::sqrt( 1.0f - e );
-            return glm::vec3( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
-        } );
-    } );
-    Register( "random_hemisphere", "throughput", "eigen", [=]( benchmark::State& St ) {
-        Throughput( St, EOutV, []( int ) {
-            const float e = Eigen::internal::random<float>( 0.0f, 1.0f );
-            const float Phi = Eigen::internal::random<float>( 0.0f, TwoPi );
-            const float r = std::sqrt( 1.0f - e );
-            return Eigen::Vector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
-        } );
-    } );
+    Register( "random_hemisphere", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  CRandom Random( 0x12345678u, 0u );
+                  Opaque( Random );
+                  Throughput( St, OutV, [&]( int ) { return Random.NextHemisphereVector(); } );
+              } );
+    Register( "random_hemisphere", "throughput", "glm",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, GOutV,
+                              []( int )
+                              {
+                                  const float e = glm::linearRand( 0.0f, 1.0f );
+                                  const float Phi = glm::linearRand( 0.0f, TwoPi );
+                                  const float r = std::sqrt( 1.0f - e );
+                                  return glm::vec3( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
+                              } );
+              } );
+    Register( "random_hemisphere", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, EOutV,
+                              []( int )
+                              {
+                                  const float e = Eigen::internal::random<float>( 0.0f, 1.0f );
+                                  const float Phi = Eigen::internal::random<float>( 0.0f, TwoPi );
+                                  const float r = std::sqrt( 1.0f - e );
+                                  return Eigen::Vector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
+                              } );
+              } );
 }
 
 } // namespace
@@ -659,7 +772,7 @@ int main( int ArgumentCount, char** Arguments )
     RegisterQuaternion();
     RegisterRandom();
     benchmark::Initialize( &ArgumentCount, Arguments );
-    if( benchmark::ReportUnrecognizedArguments( ArgumentCount, Arguments ) )
+    if ( benchmark::ReportUnrecognizedArguments( ArgumentCount, Arguments ) )
     {
         return 1;
     }

@@ -29,18 +29,19 @@ namespace
 
 void RefMultiply4( const float* a, const float* b, float* m )
 {
-    for( int c = 0; c < 4; ++c )
+    for ( int c = 0; c < 4; ++c )
     {
-        for( int r = 0; r < 4; ++r )
+        for ( int r = 0; r < 4; ++r )
         {
-            m[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
+            m[4 * c + r] =
+                a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
         }
     }
 }
 
 void RefMultiply4Vector( const float* m, const float* v, float* Result )
 {
-    for( int r = 0; r < 4; ++r )
+    for ( int r = 0; r < 4; ++r )
     {
         Result[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
     }
@@ -48,7 +49,7 @@ void RefMultiply4Vector( const float* m, const float* v, float* Result )
 
 void RefMultiply4Scalar( const float* m, float s, float* Result )
 {
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
         Result[i] = m[i] * s;
     }
@@ -56,9 +57,9 @@ void RefMultiply4Scalar( const float* m, float s, float* Result )
 
 void RefTranspose4( const float* m, float* Result )
 {
-    for( int c = 0; c < 4; ++c )
+    for ( int c = 0; c < 4; ++c )
     {
-        for( int r = 0; r < 4; ++r )
+        for ( int r = 0; r < 4; ++r )
         {
             Result[4 * c + r] = m[4 * r + c];
         }
@@ -76,7 +77,7 @@ SRefMinors RefMinors( const float* m )
 {
     static const int Pairs[6][2] = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 } };
     SRefMinors Minors;
-    for( int k = 0; k < 6; ++k )
+    for ( int k = 0; k < 6; ++k )
     {
         const int i = Pairs[k][0];
         const int j = Pairs[k][1];
@@ -117,7 +118,7 @@ void RefInverse4( const float* m, float* Adj )
     Adj[15] = m[8] * a[3] - m[9] * a[1] + m[10] * a[0];
     const float Determinant = m[0] * Adj[0] + m[1] * Adj[4] + m[2] * Adj[8] + m[3] * Adj[12];
     const float Reciprocal = 1.0f / Determinant;
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
         Adj[i] = Adj[i] * Reciprocal;
     }
@@ -130,11 +131,11 @@ bool RefAlmostEqual( float a, float b )
 
 bool RefAlmostEqual4( const float* A, const float* B )
 {
-    for( int r = 0; r < 4; ++r )
+    for ( int r = 0; r < 4; ++r )
     {
-        for( int c = 0; c < 4; ++c )
+        for ( int c = 0; c < 4; ++c )
         {
-            if( !RefAlmostEqual( A[4 * c + r], B[4 * c + r] ) )
+            if ( !RefAlmostEqual( A[4 * c + r], B[4 * c + r] ) )
             {
                 return false;
             }
@@ -145,9 +146,9 @@ bool RefAlmostEqual4( const float* A, const float* B )
 
 void RefBuildTransform( const float* T, const float* R, const float* S, float* Result )
 {
-    for( int c = 0; c < 3; ++c )
+    for ( int c = 0; c < 3; ++c )
     {
-        for( int r = 0; r < 4; ++r )
+        for ( int r = 0; r < 4; ++r )
         {
             Result[4 * c + r] = R[4 * c + r] * S[c];
         }
@@ -169,9 +170,9 @@ void RefBuildTransform( const float* T, const float* R, float S, float* Result )
 
 void RefMultiply3( const float* a, const float* b, float* m )
 {
-    for( int c = 0; c < 3; ++c )
+    for ( int c = 0; c < 3; ++c )
     {
-        for( int r = 0; r < 3; ++r )
+        for ( int r = 0; r < 3; ++r )
         {
             m[3 * c + r] = ( a[r] * b[3 * c] + a[3 + r] * b[3 * c + 1] ) + a[6 + r] * b[3 * c + 2];
         }
@@ -180,7 +181,7 @@ void RefMultiply3( const float* a, const float* b, float* m )
 
 void RefMultiply3Vector( const float* m, const float* v, float* Result )
 {
-    for( int r = 0; r < 3; ++r )
+    for ( int r = 0; r < 3; ++r )
     {
         Result[r] = ( m[r] * v[0] + m[3 + r] * v[1] ) + m[6 + r] * v[2];
     }
@@ -201,7 +202,8 @@ void RefRotatedVector( const float* q, const float* V, float* Result )
     const float y = q[1];
     const float z = q[2];
     const float w = q[3];
-    const float c[3] = { ( y * V[2] - z * V[1] ) + w * V[0], ( z * V[0] - x * V[2] ) + w * V[1], ( x * V[1] - y * V[0] ) + w * V[2] };
+    const float c[3] = { ( y * V[2] - z * V[1] ) + w * V[0], ( z * V[0] - x * V[2] ) + w * V[1],
+                         ( x * V[1] - y * V[0] ) + w * V[2] };
     const float d[3] = { x + x, y + y, z + z };
     Result[0] = V[0] + ( d[1] * c[2] - d[2] * c[1] );
     Result[1] = V[1] + ( d[2] * c[0] - d[0] * c[2] );
@@ -237,7 +239,7 @@ void RefRotationMatrix( const float* q, float* m )
 void RefNormalized( const float* q, float* Result )
 {
     const float Length = std::sqrt( ( ( q[0] * q[0] + q[1] * q[1] ) + q[2] * q[2] ) + q[3] * q[3] );
-    for( int i = 0; i < 4; ++i )
+    for ( int i = 0; i < 4; ++i )
     {
         Result[i] = Length == 0.0f ? 0.0f : q[i] / Length;
     }
@@ -245,17 +247,18 @@ void RefNormalized( const float* q, float* Result )
 
 void RefFromTwoVectors( const float* a, const float* b, float* Result )
 {
-    const float g = std::sqrt( ( ( a[0] * a[0] + a[1] * a[1] ) + a[2] * a[2] ) * ( ( b[0] * b[0] + b[1] * b[1] ) + b[2] * b[2] ) );
+    const float g =
+        std::sqrt( ( ( a[0] * a[0] + a[1] * a[1] ) + a[2] * a[2] ) * ( ( b[0] * b[0] + b[1] * b[1] ) + b[2] * b[2] ) );
     const float w = ( ( a[0] * b[0] + a[1] * b[1] ) + a[2] * b[2] ) + g;
     float q[4];
-    if( w > g * 0x1.0c6f7ap-20f )
+    if ( w > g * 0x1.0c6f7ap-20f )
     {
         q[0] = a[1] * b[2] - a[2] * b[1];
         q[1] = a[2] * b[0] - a[0] * b[2];
         q[2] = a[0] * b[1] - a[1] * b[0];
         q[3] = w;
     }
-    else if( std::fabs( a[0] ) > std::fabs( a[2] ) )
+    else if ( std::fabs( a[0] ) > std::fabs( a[2] ) )
     {
         q[0] = -a[1];
         q[1] = a[0];
@@ -310,18 +313,18 @@ std::uint32_t ToBits( float f )
 
 enum EKind
 {
-    Uniform,     // [-1, 1)
-    Moderate,    // |x| in [2^-20, 2^20), either sign: cancellation without overflow
-    RandomBits,  // any bit pattern: every exponent, denormals, infinities, NaNs
-    Special,     // +-0, +-inf, NaN, denormals, FLT_MIN, FLT_MAX, +-1
-    Denormal,    // exponent field 0
+    Uniform,      // [-1, 1)
+    Moderate,     // |x| in [2^-20, 2^20), either sign: cancellation without overflow
+    RandomBits,   // any bit pattern: every exponent, denormals, infinities, NaNs
+    Special,      // +-0, +-inf, NaN, denormals, FLT_MIN, FLT_MAX, +-1
+    Denormal,     // exponent field 0
     SmallInteger, // -3..3 with +0 and -0
     KindCount
 };
 
 float Draw( CStream& Stream, int Kind )
 {
-    switch( Kind )
+    switch ( Kind )
     {
     case Uniform:
         return static_cast<float>( static_cast<std::int32_t>( Stream.Next32() ) ) * 0x1p-31f;
@@ -335,8 +338,9 @@ float Draw( CStream& Stream, int Kind )
         return FromBits( Stream.Next32() );
     case Special:
     {
-        static const std::uint32_t Values[] = { 0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0xFFC00000u,
-                                                0x7F800001u, 0x00000001u, 0x80000001u, 0x007FFFFFu, 0x00800000u, 0x80800000u,
+        static const std::uint32_t Values[] = { 0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u,
+                                                0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0x00000001u,
+                                                0x80000001u, 0x007FFFFFu, 0x00800000u, 0x80800000u,
                                                 0x7F7FFFFFu, 0xFF7FFFFFu, 0x3F800000u, 0xBF800000u };
         return FromBits( Values[Stream.Below( sizeof( Values ) / sizeof( Values[0] ) )] );
     }
@@ -356,13 +360,13 @@ float Draw( CStream& Stream, int Kind )
 void DrawFloats( CStream& Stream, float* Out, int N )
 {
     const int Mode = Stream.Below( KindCount + 2 );
-    for( int i = 0; i < N; ++i )
+    for ( int i = 0; i < N; ++i )
     {
-        if( Mode < KindCount )
+        if ( Mode < KindCount )
         {
             Out[i] = Draw( Stream, Mode );
         }
-        else if( Mode == KindCount )
+        else if ( Mode == KindCount )
         {
             Out[i] = Draw( Stream, Stream.Below( KindCount ) );
         }
@@ -377,13 +381,13 @@ void DrawFloats( CStream& Stream, float* Out, int N )
 void DrawRotation( CStream& Stream, float* q )
 {
     float LengthSquared = 0.0f;
-    for( int i = 0; i < 4; ++i )
+    for ( int i = 0; i < 4; ++i )
     {
         q[i] = Draw( Stream, Uniform );
         LengthSquared += q[i] * q[i];
     }
     const float Length = std::sqrt( LengthSquared );
-    for( int i = 0; i < 4; ++i )
+    for ( int i = 0; i < 4; ++i )
     {
         q[i] = Length > 0.0f ? q[i] / Length : ( i == 3 ? 1.0f : 0.0f );
     }
@@ -391,14 +395,14 @@ void DrawRotation( CStream& Stream, float* q )
 
 void DrawMatrix4( CStream& Stream, float* m )
 {
-    switch( Stream.Below( 8 ) )
+    switch ( Stream.Below( 8 ) )
     {
     case 0: // identity, or a signed permutation
     {
         int Order[4] = { 0, 1, 2, 3 };
-        if( Stream.Below( 2 ) )
+        if ( Stream.Below( 2 ) )
         {
-            for( int i = 3; i > 0; --i )
+            for ( int i = 3; i > 0; --i )
             {
                 const int j = Stream.Below( i + 1 );
                 const int t = Order[i];
@@ -406,11 +410,11 @@ void DrawMatrix4( CStream& Stream, float* m )
                 Order[j] = t;
             }
         }
-        for( int i = 0; i < 16; ++i )
+        for ( int i = 0; i < 16; ++i )
         {
             m[i] = 0.0f;
         }
-        for( int c = 0; c < 4; ++c )
+        for ( int c = 0; c < 4; ++c )
         {
             m[4 * c + Order[c]] = Stream.Below( 4 ) == 0 ? -1.0f : 1.0f;
         }
@@ -424,19 +428,21 @@ void DrawMatrix4( CStream& Stream, float* m )
         const float y = q[1];
         const float z = q[2];
         const float w = q[3];
-        const float R[9] = { 1.0f - 2.0f * ( y * y + z * z ), 2.0f * ( x * y + w * z ), 2.0f * ( x * z - w * y ),
-                             2.0f * ( x * y - w * z ),        1.0f - 2.0f * ( x * x + z * z ), 2.0f * ( y * z + w * x ),
-                             2.0f * ( x * z + w * y ),        2.0f * ( y * z - w * x ),        1.0f - 2.0f * ( x * x + y * y ) };
-        for( int c = 0; c < 3; ++c )
+        const float R[9] = { 1.0f - 2.0f * ( y * y + z * z ), 2.0f * ( x * y + w * z ),
+                             2.0f * ( x * z - w * y ),        2.0f * ( x * y - w * z ),
+                             1.0f - 2.0f * ( x * x + z * z ), 2.0f * ( y * z + w * x ),
+                             2.0f * ( x * z + w * y ),        2.0f * ( y * z - w * x ),
+                             1.0f - 2.0f * ( x * x + y * y ) };
+        for ( int c = 0; c < 3; ++c )
         {
             const float Scale = Stream.Below( 2 ) ? 1.0f : Draw( Stream, Moderate );
-            for( int r = 0; r < 3; ++r )
+            for ( int r = 0; r < 3; ++r )
             {
                 m[4 * c + r] = R[3 * c + r] * Scale;
             }
             m[4 * c + 3] = 0.0f;
         }
-        for( int r = 0; r < 3; ++r )
+        for ( int r = 0; r < 3; ++r )
         {
             m[12 + r] = Stream.Below( 2 ) ? 0.0f : Draw( Stream, Moderate );
         }
@@ -448,7 +454,7 @@ void DrawMatrix4( CStream& Stream, float* m )
         DrawFloats( Stream, m, 16 );
         const int From = Stream.Below( 4 );
         const int To = ( From + 1 + Stream.Below( 3 ) ) % 4;
-        for( int r = 0; r < 4; ++r )
+        for ( int r = 0; r < 4; ++r )
         {
             m[4 * To + r] = Stream.Below( 2 ) ? m[4 * From + r] : 0.0f;
         }
@@ -473,22 +479,23 @@ public:
     explicit CCheck( const char* Name ) : m_Name( Name ) {}
 
     // Compares N results; on a difference prints the inputs and both results (first few only).
-    void Compare( const float* Expected, const float* Actual, int N, const float* const* Inputs, const int* InputSizes, int InputCount )
+    void Compare( const float* Expected, const float* Actual, int N, const float* const* Inputs, const int* InputSizes,
+                  int InputCount )
     {
         ++m_Runs;
         bool Equal = true;
-        for( int i = 0; i < N; ++i )
+        for ( int i = 0; i < N; ++i )
         {
             Equal = Equal && Same( Expected[i], Actual[i] );
         }
-        if( Equal )
+        if ( Equal )
         {
             return;
         }
-        if( ++m_Failures <= 3 )
+        if ( ++m_Failures <= 3 )
         {
             std::fprintf( stderr, "%s: different bits\n", m_Name );
-            for( int k = 0; k < InputCount; ++k )
+            for ( int k = 0; k < InputCount; ++k )
             {
                 Print( "  input   ", Inputs[k], InputSizes[k] );
             }
@@ -507,7 +514,7 @@ private:
     static void Print( const char* Label, const float* Values, int N )
     {
         std::fprintf( stderr, "%s", Label );
-        for( int i = 0; i < N; ++i )
+        for ( int i = 0; i < N; ++i )
         {
             std::fprintf( stderr, " %08X", static_cast<unsigned>( ToBits( Values[i] ) ) );
         }
@@ -519,7 +526,7 @@ private:
     long long m_Failures = 0;
 };
 
-template< typename T >
+template <typename T>
 T Make( const float* Values )
 {
     static_assert( sizeof( T ) % sizeof( float ) == 0, "a value type of floats" );
@@ -528,7 +535,7 @@ T Make( const float* Values )
     return Value;
 }
 
-template< typename T >
+template <typename T>
 void Unpack( const T& Value, float* Out )
 {
     std::memcpy( Out, static_cast<const void*>( &Value ), sizeof( T ) );
@@ -537,10 +544,10 @@ void Unpack( const T& Value, float* Out )
 // B as A with some elements moved to just within, exactly at, or just beyond the tolerance.
 void DrawNeighbour( CStream& Stream, const float* A, float* B )
 {
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
         B[i] = A[i];
-        switch( Stream.Below( 6 ) )
+        switch ( Stream.Below( 6 ) )
         {
         case 0:
             B[i] = A[i] + AlmostEqualTolerance;
@@ -563,7 +570,7 @@ int main( int ArgumentCount, char** Arguments )
 {
 #if defined( __AVX2__ ) || defined( __FMA__ )
     __builtin_cpu_init();
-    if( !__builtin_cpu_supports( "avx2" ) || !__builtin_cpu_supports( "fma" ) )
+    if ( !__builtin_cpu_supports( "avx2" ) || !__builtin_cpu_supports( "fma" ) )
     {
         std::printf( "skipped: built for AVX2 and FMA, which this CPU lacks\n" );
         return 77;
@@ -571,14 +578,14 @@ int main( int ArgumentCount, char** Arguments )
 #endif
     long long Count = 1000000;
     std::uint64_t Seed = 0x7E5C0DEull;
-    for( int i = 1; i + 1 < ArgumentCount; i += 2 )
+    for ( int i = 1; i + 1 < ArgumentCount; i += 2 )
     {
         const std::string Option = Arguments[i];
-        if( Option == "--count" )
+        if ( Option == "--count" )
         {
             Count = std::atoll( Arguments[i + 1] );
         }
-        else if( Option == "--seed" )
+        else if ( Option == "--seed" )
         {
             Seed = std::strtoull( Arguments[i + 1], nullptr, 0 );
         }
@@ -610,7 +617,7 @@ int main( int ArgumentCount, char** Arguments )
     CCheck Normalized( "CQuaternion::CalcNormalized" );
     CCheck TwoVectors( "CQuaternion::FromTwoVectors" );
 
-    for( long long n = 0; n < Count; ++n )
+    for ( long long n = 0; n < Count; ++n )
     {
         float A[16];
         float B[16];
@@ -661,7 +668,7 @@ int main( int ArgumentCount, char** Arguments )
             // The out-parameter starts as B: on a false result it must still be B.
             const float Determinant = RefDeterminant4( A );
             const bool ExpectedResult = std::fabs( Determinant ) > AlmostEqualTolerance;
-            if( ExpectedResult )
+            if ( ExpectedResult )
             {
                 RefInverse4( A, Expected );
             }
@@ -726,7 +733,7 @@ int main( int ArgumentCount, char** Arguments )
         {
             // Quaternions from the columns of the draws: unit rotations, identities, specials.
             float* q = A + 4 * Stream.Below( 4 );
-            if( Stream.Below( 4 ) == 0 )
+            if ( Stream.Below( 4 ) == 0 )
             {
                 DrawRotation( Stream, q );
             }
@@ -753,10 +760,10 @@ int main( int ArgumentCount, char** Arguments )
 
             // From and To: sometimes parallel or opposite, scaled copies of each other.
             float To[3] = { r[0], r[1], r[2] };
-            if( Stream.Below( 4 ) == 0 )
+            if ( Stream.Below( 4 ) == 0 )
             {
                 const float Scale = Stream.Below( 2 ) ? -Draw( Stream, Moderate ) : Draw( Stream, Moderate );
-                for( int i = 0; i < 3; ++i )
+                for ( int i = 0; i < 3; ++i )
                 {
                     To[i] = V[i] * Scale;
                 }
@@ -770,12 +777,14 @@ int main( int ArgumentCount, char** Arguments )
     }
 
     bool Passed = true;
-    for( const CCheck* Check : { &Product4, &Vector4, &Scalar4, &Transpose4, &Determinant4, &Inverse4, &InverseWithCheck4,
-                                 &TransformVector, &TransformScalar, &TransformMatrices, &AlmostEqual4, &Product3, &Vector3,
-                                 &ProductQ, &Rotate, &RotationMatrix, &Normalized, &TwoVectors } )
+    for ( const CCheck* Check :
+          { &Product4, &Vector4, &Scalar4, &Transpose4, &Determinant4, &Inverse4, &InverseWithCheck4, &TransformVector,
+            &TransformScalar, &TransformMatrices, &AlmostEqual4, &Product3, &Vector3, &ProductQ, &Rotate,
+            &RotationMatrix, &Normalized, &TwoVectors } )
     {
         Passed = Check->Report() && Passed;
     }
-    std::printf( Passed ? "all results bit-identical to the scalar forms\n" : "FAILED: results differ from the scalar forms\n" );
+    std::printf( Passed ? "all results bit-identical to the scalar forms\n"
+                        : "FAILED: results differ from the scalar forms\n" );
     return Passed ? 0 : 1;
 }

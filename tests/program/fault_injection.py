@@ -33,7 +33,7 @@ VARIANTS = [
      "Rotation matrices 1", "AlmostEqual( RV, QV )"),
     ("determinant with a wrong sign",
      "tesk_core/include/tesk_core/simd/Sse2.h",
-     "__m128 Sum = _mm_sub_ss( P, Splat< 1 >( P ) );", "__m128 Sum = _mm_add_ss( P, Splat< 1 >( P ) );",
+     "__m128 Sum = _mm_sub_ss( P, Splat<1>( P ) );", "__m128 Sum = _mm_add_ss( P, Splat<1>( P ) );",
      "Rotation matrices 1", "AlmostEqual( 1.0f, Det1, Tolerance )"),
     ("CalcInverseWithCheck accepting a singular matrix",
      "tesk_core/include/tesk_core/Matrix4f.h",

@@ -17,14 +17,14 @@ namespace TeskSse2
 
 // Every lane of V set to lane I of V. Single-source shuffles use pshufd, which writes a new
 // register and so saves the copy that shufps needs.
-template< int I >
+template <int I>
 inline __m128 Splat( __m128 V ) noexcept
 {
     return _mm_castsi128_ps( _mm_shuffle_epi32( _mm_castps_si128( V ), _MM_SHUFFLE( I, I, I, I ) ) );
 }
 
 // Lanes (V[I0], V[I1], V[I2], V[I3]).
-template< int I0, int I1, int I2, int I3 >
+template <int I0, int I1, int I2, int I3>
 inline __m128 Swizzle( __m128 V ) noexcept
 {
     return _mm_castsi128_ps( _mm_shuffle_epi32( _mm_castps_si128( V ), _MM_SHUFFLE( I3, I2, I1, I0 ) ) );
@@ -33,7 +33,7 @@ inline __m128 Swizzle( __m128 V ) noexcept
 // Sign-bit masks for _mm_xor_ps, lane 0 first.
 inline __m128 SignMask( bool Lane0, bool Lane1, bool Lane2, bool Lane3 ) noexcept
 {
-    const int Sign = static_cast< int >( 0x80000000u );
+    const int Sign = static_cast<int>( 0x80000000u );
     return _mm_castsi128_ps( _mm_setr_epi32( Lane0 ? Sign : 0, Lane1 ? Sign : 0, Lane2 ? Sign : 0, Lane3 ? Sign : 0 ) );
 }
 
@@ -43,10 +43,10 @@ inline __m128 SignMask( bool Lane0, bool Lane1, bool Lane2, bool Lane3 ) noexcep
 // added left to right.
 inline __m128 Apply4( __m128 A0, __m128 A1, __m128 A2, __m128 A3, __m128 B ) noexcept
 {
-    __m128 R = _mm_mul_ps( A0, Splat< 0 >( B ) );
-    R = _mm_add_ps( R, _mm_mul_ps( A1, Splat< 1 >( B ) ) );
-    R = _mm_add_ps( R, _mm_mul_ps( A2, Splat< 2 >( B ) ) );
-    return _mm_add_ps( R, _mm_mul_ps( A3, Splat< 3 >( B ) ) );
+    __m128 R = _mm_mul_ps( A0, Splat<0>( B ) );
+    R = _mm_add_ps( R, _mm_mul_ps( A1, Splat<1>( B ) ) );
+    R = _mm_add_ps( R, _mm_mul_ps( A2, Splat<2>( B ) ) );
+    return _mm_add_ps( R, _mm_mul_ps( A3, Splat<3>( B ) ) );
 }
 
 // Result = A * B; Result may not overlap A or B.
@@ -65,8 +65,8 @@ inline void Multiply4x4( const float* A, const float* B, float* Result ) noexcep
 // Result = M * V for a four-component V.
 inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) noexcept
 {
-    _mm_storeu_ps( Result, Apply4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ), _mm_loadu_ps( M + 12 ),
-                                   _mm_loadu_ps( V ) ) );
+    _mm_storeu_ps( Result, Apply4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ),
+                                   _mm_loadu_ps( M + 12 ), _mm_loadu_ps( V ) ) );
 }
 
 inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
@@ -120,15 +120,15 @@ inline void BuildTransform4x4( const float* T, const float* R, float S, float* R
 // (0,1), (0,2), (0,3), (1,2), (1,3), (2,3) for K = 0..5: aK = m[i] * m[4 + j] - m[j] * m[4 + i].
 struct SMinors4x4
 {
-    __m128 A03; // a0, a1, a2, a3
-    __m128 B03; // b0, b1, b2, b3
+    __m128 A03;  // a0, a1, a2, a3
+    __m128 B03;  // b0, b1, b2, b3
     __m128 AB45; // a4, a5, b4, b5
 };
 
 inline __m128 Minors03( __m128 Left, __m128 Right ) noexcept
 {
-    return _mm_sub_ps( _mm_mul_ps( Swizzle< 0, 0, 0, 1 >( Left ), Swizzle< 1, 2, 3, 2 >( Right ) ),
-                       _mm_mul_ps( Swizzle< 1, 2, 3, 2 >( Left ), Swizzle< 0, 0, 0, 1 >( Right ) ) );
+    return _mm_sub_ps( _mm_mul_ps( Swizzle<0, 0, 0, 1>( Left ), Swizzle<1, 2, 3, 2>( Right ) ),
+                       _mm_mul_ps( Swizzle<1, 2, 3, 2>( Left ), Swizzle<0, 0, 0, 1>( Right ) ) );
 }
 
 inline SMinors4x4 CalcMinors4x4( __m128 C0, __m128 C1, __m128 C2, __m128 C3 ) noexcept
@@ -148,16 +148,17 @@ inline SMinors4x4 CalcMinors4x4( __m128 C0, __m128 C1, __m128 C2, __m128 C3 ) no
 // a0 b5 - a1 b4 + a2 b3 + a3 b2 - a4 b1 + a5 b0, accumulated left to right.
 inline float Determinant4x4( const float* M ) noexcept
 {
-    const SMinors4x4 Minors = CalcMinors4x4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ), _mm_loadu_ps( M + 12 ) );
+    const SMinors4x4 Minors =
+        CalcMinors4x4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ), _mm_loadu_ps( M + 12 ) );
     // (a0 b5, a1 b4, a2 b3, a3 b2) and (a4 b1, a5 b0, -, -).
     const __m128 B5432 = _mm_shuffle_ps( Minors.AB45, Minors.B03, _MM_SHUFFLE( 2, 3, 2, 3 ) );
     const __m128 P = _mm_mul_ps( Minors.A03, B5432 );
-    const __m128 Q = _mm_mul_ps( Minors.AB45, Swizzle< 1, 0, 1, 0 >( Minors.B03 ) );
-    __m128 Sum = _mm_sub_ss( P, Splat< 1 >( P ) );
-    Sum = _mm_add_ss( Sum, Splat< 2 >( P ) );
-    Sum = _mm_add_ss( Sum, Splat< 3 >( P ) );
+    const __m128 Q = _mm_mul_ps( Minors.AB45, Swizzle<1, 0, 1, 0>( Minors.B03 ) );
+    __m128 Sum = _mm_sub_ss( P, Splat<1>( P ) );
+    Sum = _mm_add_ss( Sum, Splat<2>( P ) );
+    Sum = _mm_add_ss( Sum, Splat<3>( P ) );
     Sum = _mm_sub_ss( Sum, Q );
-    Sum = _mm_add_ss( Sum, Splat< 1 >( Q ) );
+    Sum = _mm_add_ss( Sum, Splat<1>( Q ) );
     return _mm_cvtss_f32( Sum );
 }
 
@@ -188,8 +189,8 @@ inline void Inverse4x4( const float* M, float* Result ) noexcept
     const __m128 M1 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 1, 1, 1, 1 ) );
     const __m128 M2 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 2, 2, 2, 2 ) );
     const __m128 M3 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 3, 3, 3, 3 ) );
-    const __m128 M4 = Swizzle< 2, 2, 0, 0 >( Minors.AB45 );
-    const __m128 M5 = Swizzle< 3, 3, 1, 1 >( Minors.AB45 );
+    const __m128 M4 = Swizzle<2, 2, 0, 0>( Minors.AB45 );
+    const __m128 M5 = Swizzle<3, 3, 1, 1>( Minors.AB45 );
 
     // Cofactor signs: (+, -, +, -) in adjugate columns 0 and 2, (-, +, -, +) in columns 1 and 3.
     // Ok = (m[4 + k], -m[k], m[12 + k], -m[8 + k]) and Ek = -Ok, from the rows of
@@ -212,10 +213,10 @@ inline void Inverse4x4( const float* M, float* Result ) noexcept
     // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right.
     const __m128 Row0 = _mm_movelh_ps( _mm_unpacklo_ps( Adj0, Adj1 ), _mm_unpacklo_ps( Adj2, Adj3 ) );
     const __m128 P = _mm_mul_ps( C0, Row0 );
-    __m128 Determinant = _mm_add_ss( P, Splat< 1 >( P ) );
-    Determinant = _mm_add_ss( Determinant, Splat< 2 >( P ) );
-    Determinant = _mm_add_ss( Determinant, Splat< 3 >( P ) );
-    const __m128 Reciprocal = Splat< 0 >( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) );
+    __m128 Determinant = _mm_add_ss( P, Splat<1>( P ) );
+    Determinant = _mm_add_ss( Determinant, Splat<2>( P ) );
+    Determinant = _mm_add_ss( Determinant, Splat<3>( P ) );
+    const __m128 Reciprocal = Splat<0>( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) );
 
     _mm_storeu_ps( Result, _mm_mul_ps( Adj0, Reciprocal ) );
     _mm_storeu_ps( Result + 4, _mm_mul_ps( Adj1, Reciprocal ) );
@@ -230,9 +231,12 @@ inline bool AlmostEqual4x4( const float* A, const float* B, float Tolerance ) no
     const __m128 Abs = _mm_castsi128_ps( _mm_set1_epi32( 0x7FFFFFFF ) );
     const __m128 Limit = _mm_set1_ps( Tolerance );
     const __m128 Pass0 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ), Abs ), Limit );
-    const __m128 Pass1 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 4 ), _mm_loadu_ps( B + 4 ) ), Abs ), Limit );
-    const __m128 Pass2 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 8 ), _mm_loadu_ps( B + 8 ) ), Abs ), Limit );
-    const __m128 Pass3 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 12 ), _mm_loadu_ps( B + 12 ) ), Abs ), Limit );
+    const __m128 Pass1 =
+        _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 4 ), _mm_loadu_ps( B + 4 ) ), Abs ), Limit );
+    const __m128 Pass2 =
+        _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 8 ), _mm_loadu_ps( B + 8 ) ), Abs ), Limit );
+    const __m128 Pass3 =
+        _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 12 ), _mm_loadu_ps( B + 12 ) ), Abs ), Limit );
     return _mm_movemask_ps( _mm_and_ps( _mm_and_ps( Pass0, Pass1 ), _mm_and_ps( Pass2, Pass3 ) ) ) == 0xF;
 }
 
@@ -284,14 +288,13 @@ inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcep
     __m128 A2;
     Columns3x3( Load3x3( A ), A0, A1, A2 );
     const SLoaded3x3 L = Load3x3( B );
-    const __m128 R0 = Apply3( A0, A1, A2, Splat< 0 >( L.L0 ), Splat< 1 >( L.L0 ), Splat< 2 >( L.L0 ) );
-    const __m128 R1 = Apply3( A0, A1, A2, Splat< 3 >( L.L0 ), Splat< 0 >( L.L1 ), Splat< 1 >( L.L1 ) );
-    const __m128 R2 = Apply3( A0, A1, A2, Splat< 2 >( L.L1 ), Splat< 3 >( L.L1 ), Splat< 0 >( L.L2 ) );
+    const __m128 R0 = Apply3( A0, A1, A2, Splat<0>( L.L0 ), Splat<1>( L.L0 ), Splat<2>( L.L0 ) );
+    const __m128 R1 = Apply3( A0, A1, A2, Splat<3>( L.L0 ), Splat<0>( L.L1 ), Splat<1>( L.L1 ) );
+    const __m128 R2 = Apply3( A0, A1, A2, Splat<2>( L.L1 ), Splat<3>( L.L1 ), Splat<0>( L.L2 ) );
     Store3x3( Result, R0, R1, R2 );
 }
 
 // ---- Quaternions (x, y, z, w) --------------------------------------------------------------
-
 
 // The Hamilton product A * B. Each component is a.w b.? followed by one product per
 // component of a's vector part, with a shuffle of b and a sign on b's lanes:
@@ -301,10 +304,13 @@ inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcep
 //   w = a.w b.w - a.x b.x - a.y b.y - a.z b.z
 inline __m128 QuaternionProduct( __m128 A, __m128 B ) noexcept
 {
-    __m128 R = _mm_mul_ps( Splat< 3 >( A ), B );
-    R = _mm_add_ps( R, _mm_mul_ps( Splat< 0 >( A ), _mm_xor_ps( Swizzle< 3, 2, 1, 0 >( B ), SignMask( false, true, false, true ) ) ) );
-    R = _mm_add_ps( R, _mm_mul_ps( Splat< 1 >( A ), _mm_xor_ps( Swizzle< 2, 3, 0, 1 >( B ), SignMask( false, false, true, true ) ) ) );
-    return _mm_add_ps( R, _mm_mul_ps( Splat< 2 >( A ), _mm_xor_ps( Swizzle< 1, 0, 3, 2 >( B ), SignMask( true, false, false, true ) ) ) );
+    __m128 R = _mm_mul_ps( Splat<3>( A ), B );
+    R = _mm_add_ps(
+        R, _mm_mul_ps( Splat<0>( A ), _mm_xor_ps( Swizzle<3, 2, 1, 0>( B ), SignMask( false, true, false, true ) ) ) );
+    R = _mm_add_ps(
+        R, _mm_mul_ps( Splat<1>( A ), _mm_xor_ps( Swizzle<2, 3, 0, 1>( B ), SignMask( false, false, true, true ) ) ) );
+    return _mm_add_ps(
+        R, _mm_mul_ps( Splat<2>( A ), _mm_xor_ps( Swizzle<1, 0, 3, 2>( B ), SignMask( true, false, false, true ) ) ) );
 }
 
 // The quaternion divided by Length in every component (four divisions, one instruction).
@@ -320,13 +326,13 @@ inline __m128 DivideQuaternion( __m128 Q, float Length ) noexcept
 inline void RotationMatrix( __m128 V, float* Result ) noexcept
 {
     const __m128 Squares = _mm_mul_ps( V, V );
-    const __m128 Diagonal = _mm_add_ps( Swizzle< 1, 0, 0, 3 >( Squares ), Swizzle< 2, 2, 1, 3 >( Squares ) );
+    const __m128 Diagonal = _mm_add_ps( Swizzle<1, 0, 0, 3>( Squares ), Swizzle<2, 2, 1, 3>( Squares ) );
     const __m128 One = _mm_set1_ps( 1.0f );
     const __m128 D = _mm_sub_ps( One, _mm_add_ps( Diagonal, Diagonal ) );
-    const __m128 Products = _mm_mul_ps( Swizzle< 0, 1, 0, 3 >( V ), Swizzle< 1, 2, 2, 3 >( V ) ); // x y, y z, x z
-    const __m128 WProducts = _mm_mul_ps( Splat< 3 >( V ), Swizzle< 2, 0, 1, 3 >( V ) );          // w z, w x, w y
+    const __m128 Products = _mm_mul_ps( Swizzle<0, 1, 0, 3>( V ), Swizzle<1, 2, 2, 3>( V ) ); // x y, y z, x z
+    const __m128 WProducts = _mm_mul_ps( Splat<3>( V ), Swizzle<2, 0, 1, 3>( V ) );           // w z, w x, w y
     const __m128 Plus = _mm_add_ps( Products, WProducts );
-    const __m128 Minus = _mm_sub_ps( Swizzle< 2, 0, 1, 3 >( Products ), Swizzle< 2, 0, 1, 3 >( WProducts ) );
+    const __m128 Minus = _mm_sub_ps( Swizzle<2, 0, 1, 3>( Products ), Swizzle<2, 0, 1, 3>( WProducts ) );
     const __m128 P = _mm_add_ps( Plus, Plus );   // m1, m5, m6
     const __m128 N = _mm_add_ps( Minus, Minus ); // m2, m3, m7
     const __m128 M0M1M4M5 = _mm_unpacklo_ps( D, P );
