@@ -22,6 +22,9 @@ files = {os.path.realpath(os.path.join(e["directory"], e["file"])) for e in json
 print("\n".join(sorted(f for f in files if f.startswith(root) and not f[len(root):].startswith("build/"))))
 PY
 )
+# Units that only compile Catch2's own implementation and entry point hold nothing of ours and
+# take the longest to analyse.
+mapfile -t sources < <(grep -L 'define CATCH_CONFIG_MAIN' "${sources[@]}")
 mapfile -t windows_sources < <(git ls-files '*Windows*.cpp')
 mingw_includes=()
 while read -r dir; do
