@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --workflow --preset linux
 cmake --workflow --preset windows
-# The math's result digests from clang++ and from -march=x86-64-v3 (only the digest program)
-# must match the committed ones, as the g++ and MinGW runs above did.
+# The math's result digests from clang++ and from -march=x86-64-v3 (only the digest and the
+# differential programs) must match the committed ones, as the g++ and MinGW runs above did,
+# and the SSE2 paths must match their scalar forms there too.
 cmake --preset linux-clang
 cmake --build --preset linux-clang --target tesk_core_digest tesk_core_differential_test
 ctest --preset linux-clang --label-regex '^(digest|differential)$'
