@@ -206,7 +206,7 @@ void Latency( benchmark::State& State, T Value, Step Advance )
 }
 
 void Register( const std::string& Operation, const std::string& Form, const std::string& Library,
-               std::function<void( benchmark::State& )> Body )
+               const std::function<void( benchmark::State& )>& Body )
 {
     benchmark::RegisterBenchmark( ( Operation + "/" + Form + "/" + Library ).c_str(),
                                   [Body]( benchmark::State& State ) { Body( State ); } );

@@ -5,10 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The formatted part of the tree.
-paths=(fuzz tests/sweep win_console tests/launcher)
-
-mapfile -t files < <(git ls-files -- "${paths[@]/%//*.cpp}" "${paths[@]/%//*.h}")
+# All of our C++ but the two test units of tesk_core_test: Catch2 reports each assertion by its
+# source text, so their spacing is part of the program's output.
+mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!:tesk_core/test/matrix_test.cpp' ':!:tesk_core/test/text_test.cpp')
 if [ "${1:-}" = "--check" ]; then
     clang-format --dry-run --Werror "${files[@]}"
     echo "clang-format: ${#files[@]} files formatted"

@@ -19,7 +19,7 @@ const char* CheckedText( const char* Text, const char* Where )
 // Takes Left's text, appends with Append and returns the result. If the append throws,
 // Left gets its text back, so a failed concatenation loses nothing. Right operands that
 // alias Left are read after the take-over and so see an empty text.
-template < typename AppendFn >
+template <typename AppendFn>
 std::string TakeAndAppend( std::string& Left, AppendFn Append )
 {
     std::string Result = std::move( Left );
@@ -37,13 +37,11 @@ std::string TakeAndAppend( std::string& Left, AppendFn Append )
 }
 } // namespace
 
-CString::CString( const char* Text )
-    : m_String( CheckedText( Text, "CString: null character pointer" ) )
+CString::CString( const char* Text ) : m_String( CheckedText( Text, "CString: null character pointer" ) )
 {
 }
 
-CString::CString( CString&& Other ) noexcept
-    : m_String( std::move( Other.m_String ) )
+CString::CString( CString&& Other ) noexcept : m_String( std::move( Other.m_String ) )
 {
     Other.m_String.clear();
 }

@@ -24,7 +24,7 @@ public:
     {
         std::uint32_t Word;
         std::memcpy( &Word, &Value, sizeof Word );
-        if( std::isnan( Value ) )
+        if ( std::isnan( Value ) )
         {
             Word = 0x7FC00000u;
         }
@@ -33,7 +33,7 @@ public:
     void Add( bool Value ) { Add( std::uint32_t( Value ? 1u : 0u ) ); }
     void Add( std::uint32_t Word )
     {
-        for( int i = 0; i < 4; ++i )
+        for ( int i = 0; i < 4; ++i )
         {
             m_Hash = ( m_Hash ^ ( ( Word >> ( 8 * i ) ) & 0xFFu ) ) * 0x100000001B3ull;
         }
@@ -53,14 +53,14 @@ public:
     void Add( const CQuaternion& Q ) { Add( Q.vec4 ); }
     void Add( const CMatrix3f& M )
     {
-        for( float Element : M.m )
+        for ( float Element : M.m )
         {
             Add( Element );
         }
     }
     void Add( const CMatrix4f& M )
     {
-        for( float Element : M.m )
+        for ( float Element : M.m )
         {
             Add( Element );
         }
@@ -68,7 +68,8 @@ public:
 
     void Print( const char* Name ) const
     {
-        std::printf( "%-32s %8lu %016llx\n", Name, static_cast<unsigned long>( m_Count ), static_cast<unsigned long long>( m_Hash ) );
+        std::printf( "%-32s %8lu %016llx\n", Name, static_cast<unsigned long>( m_Count ),
+                     static_cast<unsigned long long>( m_Hash ) );
     }
 
 private:
@@ -85,7 +86,7 @@ public:
     float Next()
     {
         const int Kind = static_cast<int>( ( m_Index++ / 97 ) % 4 );
-        switch( Kind )
+        switch ( Kind )
         {
         case 0:
             return m_Random.NextFloat() * 2.0f - 1.0f;
@@ -122,7 +123,7 @@ public:
     CMatrix3f Matrix3()
     {
         CMatrix3f M;
-        for( float& Element : M.m )
+        for ( float& Element : M.m )
         {
             Element = Next();
         }
@@ -131,17 +132,17 @@ public:
     CMatrix4f Matrix4()
     {
         CMatrix4f M;
-        for( float& Element : M.m )
+        for ( float& Element : M.m )
         {
             Element = Next();
         }
         // Every fifth an affine transform, every seventh singular (two equal columns).
-        if( m_Index % 5 == 0 )
+        if ( m_Index % 5 == 0 )
         {
             M.m[3] = M.m[7] = M.m[11] = 0.0f;
             M.m[15] = 1.0f;
         }
-        if( m_Index % 7 == 0 )
+        if ( m_Index % 7 == 0 )
         {
             std::memcpy( &M.m[4], &M.m[0], 4 * sizeof( float ) );
         }
@@ -162,7 +163,7 @@ int main()
     {
         CDigest D;
         CRandom Random( 0xFFFFF000u, 0 );
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             D.Add( CRandom::Hash( static_cast<std::uint32_t>( i ) * 2654435761u, static_cast<std::uint32_t>( i ) ) );
             D.Add( Random.NextFloat() );
@@ -171,7 +172,7 @@ int main()
     }
     {
         CDigest D;
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             const CVector3f a = In.Vector3();
             const CVector3f b = In.Vector3();
@@ -189,7 +190,7 @@ int main()
     }
     {
         CDigest D;
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             const CVector3f a = In.Vector3();
             const CVector3f b = In.Vector3();
@@ -208,7 +209,7 @@ int main()
     }
     {
         CDigest D;
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             const CMatrix3f A = In.Matrix3();
             const CMatrix3f B = In.Matrix3();
@@ -223,7 +224,7 @@ int main()
     }
     {
         CDigest D;
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             const CMatrix4f A = In.Matrix4();
             const CMatrix4f B = In.Matrix4();
@@ -244,7 +245,7 @@ int main()
     }
     {
         CDigest D;
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             const CMatrix4f A = In.Matrix4();
             CMatrix4f Inverse = CMatrix4f::Identity();
@@ -257,7 +258,7 @@ int main()
     }
     {
         CDigest D;
-        for( int i = 0; i < Count; ++i )
+        for ( int i = 0; i < Count; ++i )
         {
             const CVector3f T = In.Vector3();
             const CMatrix4f R = In.Matrix4();

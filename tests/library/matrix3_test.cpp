@@ -20,9 +20,9 @@ CMatrix3f FromRows( float a, float b, float c, float d, float e, float f, float 
 {
     CMatrix3f M;
     const float Rows[9] = { a, b, c, d, e, f, g, h, i };
-    for( int r = 0; r < 3; ++r )
+    for ( int r = 0; r < 3; ++r )
     {
-        for( int col = 0; col < 3; ++col )
+        for ( int col = 0; col < 3; ++col )
         {
             M.m[3 * col + r] = Rows[3 * r + col];
         }
@@ -32,9 +32,9 @@ CMatrix3f FromRows( float a, float b, float c, float d, float e, float f, float 
 
 bool Equal( const CMatrix3f& A, const CMatrix3f& B )
 {
-    for( int i = 0; i < 9; ++i )
+    for ( int i = 0; i < 9; ++i )
     {
-        if( A.m[i] != B.m[i] )
+        if ( A.m[i] != B.m[i] )
         {
             return false;
         }
@@ -48,13 +48,13 @@ const CMatrix3f Sample = FromRows( 1, 2, 3, 4, 5, 6, 7, 8, 10 );
 TEST_CASE( "CMatrix3f construction and storage", "[matrix3]" )
 {
     const CMatrix3f Zero;
-    for( float Element : Zero.m )
+    for ( float Element : Zero.m )
     {
         CHECK( Bits( Element ) == 0u );
     }
     const CMatrix3f I = CMatrix3f::Identity();
     const float Expected[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
-    for( int i = 0; i < 9; ++i )
+    for ( int i = 0; i < 9; ++i )
     {
         CHECK( Bits( I.m[i] ) == Bits( Expected[i] ) );
     }
@@ -97,10 +97,11 @@ TEST_CASE( "CMatrix3f::FromAxisAngle", "[matrix3]" )
     REQUIRE( AlmostEqual( R * CVector3f( 1, 0, 0 ), CVector3f( 0, 1, 0 ) ) );
 
     // The full angle: a half-turn about z negates x and y.
-    REQUIRE( AlmostEqual( CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), TwoPi * 0.5f ), FromRows( -1, 0, 0, 0, -1, 0, 0, 0, 1 ) ) );
+    REQUIRE( AlmostEqual( CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), TwoPi * 0.5f ),
+                          FromRows( -1, 0, 0, 0, -1, 0, 0, 0, 1 ) ) );
 
     CRandom Random( 777u, 0u );
-    for( int i = 0; i < 1000; ++i )
+    for ( int i = 0; i < 1000; ++i )
     {
         const float Angle = Random.NextFloat() * TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
@@ -119,7 +120,7 @@ TEST_CASE( "CMatrix3f::FromAxisAngle", "[matrix3]" )
 TEST_CASE( "CMatrix3f AlmostEqual looks at every element", "[matrix3]" )
 {
     REQUIRE( AlmostEqual( Sample, Sample ) );
-    for( int i = 0; i < 9; ++i )
+    for ( int i = 0; i < 9; ++i )
     {
         INFO( "element " << i );
         CMatrix3f Other = Sample;

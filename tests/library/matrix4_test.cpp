@@ -24,9 +24,9 @@ const float Inf = std::numeric_limits<float>::infinity();
 CMatrix4f FromRows( const float ( &Rows )[16] )
 {
     CMatrix4f M;
-    for( int r = 0; r < 4; ++r )
+    for ( int r = 0; r < 4; ++r )
     {
-        for( int c = 0; c < 4; ++c )
+        for ( int c = 0; c < 4; ++c )
         {
             M.m[4 * c + r] = Rows[4 * r + c];
         }
@@ -47,9 +47,9 @@ CMatrix4f Diagonal( float a, float b, float c, float d )
 // Element values, so -0 equals +0.
 bool Equal( const CMatrix4f& A, const CMatrix4f& B )
 {
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
-        if( A.m[i] != B.m[i] )
+        if ( A.m[i] != B.m[i] )
         {
             return false;
         }
@@ -57,18 +57,21 @@ bool Equal( const CMatrix4f& A, const CMatrix4f& B )
     return true;
 }
 
-bool BitsEqual( const CMatrix4f& A, const CMatrix4f& B ) { return std::memcmp( A.m, B.m, sizeof A.m ) == 0; }
+bool BitsEqual( const CMatrix4f& A, const CMatrix4f& B )
+{
+    return std::memcmp( A.m, B.m, sizeof A.m ) == 0;
+}
 
 // Reference product in double: exact for the small integers used here.
 CMatrix4f Product( const CMatrix4f& A, const CMatrix4f& B )
 {
     CMatrix4f Result;
-    for( int r = 0; r < 4; ++r )
+    for ( int r = 0; r < 4; ++r )
     {
-        for( int c = 0; c < 4; ++c )
+        for ( int c = 0; c < 4; ++c )
         {
             double Sum = 0.0;
-            for( int k = 0; k < 4; ++k )
+            for ( int k = 0; k < 4; ++k )
             {
                 Sum += double( A.m[4 * k + r] ) * double( B.m[4 * c + k] );
             }
@@ -92,28 +95,28 @@ CMatrix4f RandomRotation( CRandom& Random )
 TEST_CASE( "CMatrix4f construction and storage", "[matrix4]" )
 {
     const CMatrix4f Zero;
-    for( float Element : Zero.m )
+    for ( float Element : Zero.m )
     {
         CHECK( Bits( Element ) == 0u );
     }
     REQUIRE( BitsEqual( CMatrix4f::Identity(), Diagonal( 1, 1, 1, 1 ) ) );
 
     CMatrix3f L;
-    for( int i = 0; i < 9; ++i )
+    for ( int i = 0; i < 9; ++i )
     {
         L.m[i] = float( i + 1 );
     }
     const CMatrix4f M( L, CVector3f( -5, 0.5f, 7 ) );
     const float Expected[16] = { 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, -5, 0.5f, 7, 1 };
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
         CHECK( Bits( M.m[i] ) == Bits( Expected[i] ) );
     }
     const CVector3f T = M.GetTranslation();
     REQUIRE( ( T.x == -5.0f && T.y == 0.5f && T.z == 7.0f ) );
     const CMatrix4f NoTranslation( L );
-    REQUIRE( ( Bits( NoTranslation.m[12] ) == 0u && Bits( NoTranslation.m[13] ) == 0u && Bits( NoTranslation.m[14] ) == 0u &&
-               NoTranslation.m[15] == 1.0f ) );
+    REQUIRE( ( Bits( NoTranslation.m[12] ) == 0u && Bits( NoTranslation.m[13] ) == 0u &&
+               Bits( NoTranslation.m[14] ) == 0u && NoTranslation.m[15] == 1.0f ) );
 
     REQUIRE( Equal( A.CalcTranspose(), FromRows( { 2, 1, 0, 7, -1, 4, 5, 0, 0, -2, 1, 2, 3, 0, -3, 1 } ) ) );
 }
@@ -136,7 +139,7 @@ TEST_CASE( "CMatrix4f products", "[matrix4]" )
     REQUIRE( ( Direction.x == 1.0f && Direction.y == 2.0f && Direction.z == 3.0f && Direction.w == 0.0f ) );
 
     const CMatrix4f Scaled = A * -0.5f;
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
         CHECK( Scaled.m[i] == A.m[i] * -0.5f );
     }
@@ -160,7 +163,7 @@ TEST_CASE( "CalcDeterminant", "[matrix4]" )
         { "rank 3", FromRows( { 1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 5, 0, 2, 1 } ), 0.0f },
         { "translation", CMatrix4f( CMatrix3f::Identity(), CVector3f( 1, 25, -2 ) ), 1.0f },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         INFO( c.Label );
         CHECK( CalcDeterminant( c.M ) == c.Expected );
@@ -180,7 +183,7 @@ TEST_CASE( "CalcInverse", "[matrix4]" )
     REQUIRE( Equal( MI * M, CMatrix4f::Identity() ) );
 
     // General matrices: every cofactor's sign and place shows in A * inverse(A).
-    for( const CMatrix4f& G : { A, B, Diagonal( 2, -4, 0.5f, 8 ) } )
+    for ( const CMatrix4f& G : { A, B, Diagonal( 2, -4, 0.5f, 8 ) } )
     {
         CHECK( AlmostEqual( G * CalcInverse( G ), CMatrix4f::Identity() ) );
         CHECK( AlmostEqual( CalcInverse( G ) * G, CMatrix4f::Identity() ) );
@@ -189,7 +192,7 @@ TEST_CASE( "CalcInverse", "[matrix4]" )
 
     // Rotations invert to their transposes.
     CRandom Random( 31337u, 0u );
-    for( int i = 0; i < 1000; ++i )
+    for ( int i = 0; i < 1000; ++i )
     {
         const CMatrix4f R = RandomRotation( Random );
         REQUIRE( AlmostEqual( CalcInverse( R ), R.CalcTranspose() ) );
@@ -200,7 +203,7 @@ TEST_CASE( "CalcInverse", "[matrix4]" )
 
     // No test of the determinant: a singular matrix gives non-finite elements.
     const CMatrix4f Singular = CalcInverse( CMatrix4f() );
-    for( float Element : Singular.m )
+    for ( float Element : Singular.m )
     {
         CHECK_FALSE( std::isfinite( Element ) );
     }
@@ -228,17 +231,17 @@ TEST_CASE( "CalcInverseWithCheck", "[matrix4]" )
         { "negative determinant", FromRows( { 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } ), true },
         { "general", A, true },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         INFO( c.Label );
         CMatrix4f Inverse;
-        for( int i = 0; i < 16; ++i )
+        for ( int i = 0; i < 16; ++i )
         {
             Inverse.m[i] = float( 100 + i );
         }
         const CMatrix4f Before = Inverse;
         CHECK( CalcInverseWithCheck( c.M, Inverse ) == c.Expected );
-        if( c.Expected )
+        if ( c.Expected )
         {
             const CMatrix4f Direct = CalcInverse( c.M );
             CHECK( BitsEqual( Inverse, Direct ) );
@@ -258,7 +261,7 @@ TEST_CASE( "CalcInverseWithCheck", "[matrix4]" )
 TEST_CASE( "CMatrix4f AlmostEqual", "[matrix4]" )
 {
     REQUIRE( AlmostEqual( A, A ) );
-    for( int i = 0; i < 16; ++i )
+    for ( int i = 0; i < 16; ++i )
     {
         INFO( "element " << i );
         CMatrix4f Other = A;
@@ -303,16 +306,18 @@ TEST_CASE( "BuildTransform", "[matrix4]" )
     REQUIRE( BitsEqual( CMatrix4f::BuildTransform( A, B, S ), ( A * B ) * S ) );
 
     CRandom Random( 2024u, 0u );
-    for( int i = 0; i < 1000; ++i )
+    for ( int i = 0; i < 1000; ++i )
     {
         const CMatrix4f Rotation = RandomRotation( Random );
         const CVector3f Translation = Random.NextHemisphereVector() * 100.0f;
         const float s = Random.NextFloat() * 100.0f - 50.0f;
         const CVector3f Scale( s, s, s );
         // The scalar and the (s, s, s) forms are identical to the bit.
-        REQUIRE( BitsEqual( CMatrix4f::BuildTransform( Translation, Rotation, s ), CMatrix4f::BuildTransform( Translation, Rotation, Scale ) ) );
+        REQUIRE( BitsEqual( CMatrix4f::BuildTransform( Translation, Rotation, s ),
+                            CMatrix4f::BuildTransform( Translation, Rotation, Scale ) ) );
         // Both equal the matrix form for an affine rotation: scale, then rotate, then translate.
-        const CMatrix4f Composed = CMatrix4f::BuildTransform( CMatrix4f( CMatrix3f::Identity(), Translation ), Rotation, Diagonal( s, s, s, 1 ) );
+        const CMatrix4f Composed = CMatrix4f::BuildTransform( CMatrix4f( CMatrix3f::Identity(), Translation ), Rotation,
+                                                              Diagonal( s, s, s, 1 ) );
         REQUIRE( Equal( CMatrix4f::BuildTransform( Translation, Rotation, s ), Composed ) );
         const CVector4f P = CMatrix4f::BuildTransform( Translation, Rotation, s ) * CVector4f( 1, 0, 0, 1 );
         const CVector3f Expected = ( Rotation * CVector4f( s, 0, 0, 0 ) ).xyz + Translation;

@@ -53,13 +53,14 @@ TEST_CASE( "FromTwoVectors of opposite directions takes the half-turn branch", "
         { CVector3f( 1, 0, 0 ), CVector3f( -1, 1e-3f, 0 ), { -0.0f, 1.0f, 0.0f, 0.0f } },
         { CVector3f( 1000, 0, 0 ), CVector3f( -1e-3f, 1e-6f, 0 ), { -0.0f, 1.0f, 0.0f, 0.0f } },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         const CQuaternion Q = CQuaternion::FromTwoVectors( c.From, c.To );
         INFO( Q.vec4.x << ", " << Q.vec4.y << ", " << Q.vec4.z << ", " << Q.vec4.w );
         CHECK( BitsEqual( Q, c.Expected ) );
         const float FromLength = std::sqrt( Dot( c.From, c.From ) );
-        CHECK( AlmostEqual( Q.CalcRotatedVector( c.From * ( 1.0f / FromLength ) ), -( c.From * ( 1.0f / FromLength ) ) ) );
+        CHECK(
+            AlmostEqual( Q.CalcRotatedVector( c.From * ( 1.0f / FromLength ) ), -( c.From * ( 1.0f / FromLength ) ) ) );
     }
 }
 
@@ -67,7 +68,7 @@ TEST_CASE( "FromTwoVectors just outside the opposite threshold", "[quaternion]" 
 {
     // 1 + cos(2e-3) is about 2e-6, above the relative threshold 1e-6: the cross-product branch,
     // which turns about z, not y. Scaling either input keeps the branch.
-    for( float FromScale : { 1.0f, 1000.0f, 1e-3f } )
+    for ( float FromScale : { 1.0f, 1000.0f, 1e-3f } )
     {
         const CVector3f From = CVector3f( 1, 0, 0 ) * FromScale;
         const CVector3f To( -1.0f, 2e-3f, 0.0f );
@@ -83,8 +84,10 @@ TEST_CASE( "FromTwoVectors just outside the opposite threshold", "[quaternion]" 
 
 TEST_CASE( "FromTwoVectors of equal and of perpendicular directions", "[quaternion]" )
 {
-    REQUIRE( BitsEqual( CQuaternion::FromTwoVectors( CVector3f( 1, 0, 0 ), CVector3f( 1, 0, 0 ) ), { 0.0f, 0.0f, 0.0f, 1.0f } ) );
-    for( const CVector3f& V : { CVector3f( 3, -4, 12 ), CVector3f( 1e-3f, 0, 0 ), CVector3f( 0, 0, -250 ), CVector3f( -1, -1, -1 ) } )
+    REQUIRE( BitsEqual( CQuaternion::FromTwoVectors( CVector3f( 1, 0, 0 ), CVector3f( 1, 0, 0 ) ),
+                        { 0.0f, 0.0f, 0.0f, 1.0f } ) );
+    for ( const CVector3f& V :
+          { CVector3f( 3, -4, 12 ), CVector3f( 1e-3f, 0, 0 ), CVector3f( 0, 0, -250 ), CVector3f( -1, -1, -1 ) } )
     {
         const CQuaternion Q = CQuaternion::FromTwoVectors( V, V );
         CHECK( AlmostEqual( Q.vec4, CQuaternion::Identity().vec4 ) );
@@ -92,7 +95,7 @@ TEST_CASE( "FromTwoVectors of equal and of perpendicular directions", "[quaterni
 
     // A quarter-turn about z, whatever the lengths; the result is normalised.
     const float Half = std::sqrt( 0.5f );
-    for( float Scale : { 1.0f, 2.0f, 1e-3f, 1e3f } )
+    for ( float Scale : { 1.0f, 2.0f, 1e-3f, 1e3f } )
     {
         const CQuaternion Q = CQuaternion::FromTwoVectors( CVector3f( 2, 0, 0 ) * Scale, CVector3f( 0, 3, 0 ) );
         CHECK( AlmostEqual( Q.vec4, CVector4f( 0, 0, Half, Half ) ) );
@@ -105,7 +108,7 @@ TEST_CASE( "FromTwoVectors with a zero input", "[quaternion]" )
     REQUIRE( BitsEqual( CQuaternion::FromTwoVectors( CVector3f( 0, 0, 0 ), CVector3f( 0, 0, 0 ) ), { 0, 0, 0, 0 } ) );
 
     // A zero To: a unit half-turn about an axis perpendicular to From.
-    for( const CVector3f& From : { CVector3f( 1, 2, 3 ), CVector3f( 3, 2, 1 ), CVector3f( 0, -5, 0 ) } )
+    for ( const CVector3f& From : { CVector3f( 1, 2, 3 ), CVector3f( 3, 2, 1 ), CVector3f( 0, -5, 0 ) } )
     {
         const CQuaternion Q = CQuaternion::FromTwoVectors( From, CVector3f( 0, 0, 0 ) );
         CHECK( Q.vec4.w == 0.0f );
@@ -117,7 +120,7 @@ TEST_CASE( "FromTwoVectors with a zero input", "[quaternion]" )
 TEST_CASE( "FromTwoVectors turns one direction onto the other", "[quaternion]" )
 {
     CRandom Random( 12345u, 7u );
-    for( int i = 0; i < 2000; ++i )
+    for ( int i = 0; i < 2000; ++i )
     {
         const CVector3f A = Random.NextHemisphereVector();
         const CVector3f B = -Random.NextHemisphereVector();
@@ -144,7 +147,7 @@ TEST_CASE( "CalcNormalized", "[quaternion]" )
         { CQuaternion( 0, -3, 0, 4 ), { 0, -0.6f, 0, 0.8f } },
         { CQuaternion( 1, 1, 1, 1 ), { 0.5f, 0.5f, 0.5f, 0.5f } },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         const CQuaternion N = c.Q.CalcNormalized();
         INFO( N.vec4.x << ", " << N.vec4.y << ", " << N.vec4.z << ", " << N.vec4.w );
@@ -176,7 +179,7 @@ TEST_CASE( "Quaternion product and inverse", "[quaternion]" )
         { "general", CQuaternion( 1, 2, 3, 4 ), CQuaternion( 5, 6, 7, 8 ), CVector4f( 24, 48, 48, -6 ) },
         { "general, swapped", CQuaternion( 5, 6, 7, 8 ), CQuaternion( 1, 2, 3, 4 ), CVector4f( 32, 32, 56, -6 ) },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         INFO( c.Label );
         const CVector4f P = ( c.A * c.B ).vec4;
@@ -193,7 +196,7 @@ TEST_CASE( "Quaternion product and inverse", "[quaternion]" )
 TEST_CASE( "Products compose rotations right to left", "[quaternion]" )
 {
     CRandom Random( 99u, 0u );
-    for( int i = 0; i < 1000; ++i )
+    for ( int i = 0; i < 1000; ++i )
     {
         const CQuaternion A = CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * TwoPi );
         const CQuaternion B = CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * TwoPi );
@@ -228,7 +231,7 @@ TEST_CASE( "CalcRotationMatrix agrees with CalcRotatedVector", "[quaternion]" )
 {
     const CMatrix3f Identity = CQuaternion::Identity().CalcRotationMatrix();
     const CMatrix3f Expected = CMatrix3f::Identity();
-    for( int i = 0; i < 9; ++i )
+    for ( int i = 0; i < 9; ++i )
     {
         CHECK( Bits( Identity.m[i] ) == Bits( Expected.m[i] ) );
     }
@@ -239,7 +242,7 @@ TEST_CASE( "CalcRotationMatrix agrees with CalcRotatedVector", "[quaternion]" )
     REQUIRE( AlmostEqual( R.m[3], -1.0f, AlmostEqualTolerance ) );
 
     CRandom Random( 4242u, 0u );
-    for( int i = 0; i < 1000; ++i )
+    for ( int i = 0; i < 1000; ++i )
     {
         const CQuaternion Q = CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * TwoPi );
         const CVector3f V = Random.NextHemisphereVector();

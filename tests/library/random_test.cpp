@@ -34,7 +34,7 @@ TEST_CASE( "CRandom::Hash", "[random]" )
         { 1, 0x4AD685B3u, 0xEFBE2FBAu },
         { 0xFFFFFFFFu, 0xB5297A4Du, 0xEFBE2FBAu },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         INFO( c.Position << ", " << c.Seed );
         CHECK( CRandom::Hash( c.Position, c.Seed ) == c.Expected );
@@ -61,7 +61,7 @@ TEST_CASE( "NextFloat", "[random]" )
         { "masked hash 2^31 - 65 stays below 1", 0x557738A0u, FromBits( 0x3F7FFFFFu ) },
         { "masked hash 0 gives 0", 0x1D2BCE89u, 0.0f },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         INFO( c.Label );
         CRandom At( c.Position, 0 );
@@ -73,7 +73,7 @@ TEST_CASE( "NextFloat", "[random]" )
     REQUIRE( Last.Position == 0u );
 
     CRandom Sweep( 0x9E3779B9u, 5 );
-    for( int i = 0; i < 100000; ++i )
+    for ( int i = 0; i < 100000; ++i )
     {
         const float f = Sweep.NextFloat();
         REQUIRE( ( f >= 0.0f && f <= 1.0f ) );
@@ -101,7 +101,7 @@ TEST_CASE( "NextHemisphereVector", "[random]" )
     CRandom Sweep( 0x12345678u, 0 );
     const int Count = 100000;
     double SumZ = 0.0;
-    for( int i = 0; i < Count; ++i )
+    for ( int i = 0; i < Count; ++i )
     {
         const CVector3f D = Sweep.NextHemisphereVector();
         REQUIRE( D.z >= 0.0f );
@@ -115,7 +115,7 @@ TEST_CASE( "CRandom sequences", "[random]" )
 {
     CRandom A( 1000, 3 );
     CRandom B( 1000, 3 );
-    for( int i = 0; i < 100; ++i )
+    for ( int i = 0; i < 100; ++i )
     {
         REQUIRE( Bits( A.NextFloat() ) == Bits( B.NextFloat() ) );
         const CVector3f VA = A.NextHemisphereVector();

@@ -22,7 +22,7 @@ void Check( bool Condition, const char* What )
     }
 }
 
-template < typename Fn >
+template <typename Fn>
 bool ThrowsBadAlloc( Fn&& Operation )
 {
     g_FailNextAllocation = true;
@@ -54,8 +54,14 @@ void* operator new( std::size_t Size )
     throw std::bad_alloc();
 }
 
-void operator delete( void* Memory ) noexcept { std::free( Memory ); }
-void operator delete( void* Memory, std::size_t ) noexcept { std::free( Memory ); }
+void operator delete( void* Memory ) noexcept
+{
+    std::free( Memory );
+}
+void operator delete( void* Memory, std::size_t ) noexcept
+{
+    std::free( Memory );
+}
 
 int main()
 {

@@ -13,7 +13,10 @@ using namespace std::string_literals;
 namespace
 {
 // Only '+' with a NUL character can put a NUL byte inside a CString.
-CString WithNul( const char* Before, const char* After ) { return ( CString( Before ) + '\0' ) + After; }
+CString WithNul( const char* Before, const char* After )
+{
+    return ( CString( Before ) + '\0' ) + After;
+}
 
 std::string Printed( const CString& Text )
 {
@@ -180,27 +183,36 @@ TEST_CASE( "CString concatenation forms", "[string]" )
         bool LeftEmptied;
     };
     const Case Cases[] = {
-        { "1: CString + CString", []( CString& L ) { return L + CString( "!?" ); }, CString( "Hello" ), "Hello!?"s, false },
-        { "2: expiring + CString", []( CString& L ) { return std::move( L ) + CString( "!?" ); }, CString( "Hello" ), "Hello!?"s, true },
+        { "1: CString + CString", []( CString& L ) { return L + CString( "!?" ); }, CString( "Hello" ), "Hello!?"s,
+          false },
+        { "2: expiring + CString", []( CString& L ) { return std::move( L ) + CString( "!?" ); }, CString( "Hello" ),
+          "Hello!?"s, true },
         { "3: array + CString", []( CString& L ) { return "<<" + L; }, CString( "Hello" ), "<<Hello"s, false },
         { "4: CString + array", []( CString& L ) { return L + "!?"; }, CString( "Hello" ), "Hello!?"s, false },
-        { "5: expiring + array", []( CString& L ) { return std::move( L ) + "!?"; }, CString( "Hello" ), "Hello!?"s, true },
+        { "5: expiring + array", []( CString& L ) { return std::move( L ) + "!?"; }, CString( "Hello" ), "Hello!?"s,
+          true },
         { "6: CString + char", []( CString& L ) { return L + '!'; }, CString( "Hello" ), "Hello!"s, false },
-        { "7: expiring + char", []( CString& L ) { return std::move( L ) + '!'; }, CString( "Hello" ), "Hello!"s, true },
+        { "7: expiring + char", []( CString& L ) { return std::move( L ) + '!'; }, CString( "Hello" ), "Hello!"s,
+          true },
         { "1 with NUL left", []( CString& L ) { return L + CString( "!" ); }, WithNul( "ab", "cd" ), Nul + "!", false },
-        { "2 with NUL left", []( CString& L ) { return std::move( L ) + CString( "!" ); }, WithNul( "ab", "cd" ), Nul + "!", true },
+        { "2 with NUL left", []( CString& L ) { return std::move( L ) + CString( "!" ); }, WithNul( "ab", "cd" ),
+          Nul + "!", true },
         { "3 with NUL right", []( CString& R ) { return "<" + R; }, WithNul( "ab", "cd" ), "<" + Nul, false },
         { "4 with NUL left", []( CString& L ) { return L + "!"; }, WithNul( "ab", "cd" ), Nul + "!", false },
-        { "5 with NUL left", []( CString& L ) { return std::move( L ) + "!"; }, WithNul( "ab", "cd" ), Nul + "!", true },
+        { "5 with NUL left", []( CString& L ) { return std::move( L ) + "!"; }, WithNul( "ab", "cd" ), Nul + "!",
+          true },
         { "6 with NUL left", []( CString& L ) { return L + '!'; }, WithNul( "ab", "cd" ), Nul + "!", false },
-        { "7 with NUL left", []( CString& L ) { return std::move( L ) + '!'; }, WithNul( "ab", "cd" ), Nul + "!", true },
+        { "7 with NUL left", []( CString& L ) { return std::move( L ) + '!'; }, WithNul( "ab", "cd" ), Nul + "!",
+          true },
         { "1 with NUL right", []( CString& L ) { return L + WithNul( "x", "y" ); }, CString( "<" ), "<x\0y"s, false },
-        { "2 with NUL right", []( CString& L ) { return std::move( L ) + WithNul( "x", "y" ); }, CString( "<" ), "<x\0y"s, true },
+        { "2 with NUL right", []( CString& L ) { return std::move( L ) + WithNul( "x", "y" ); }, CString( "<" ),
+          "<x\0y"s, true },
         { "4 array stops at its NUL", []( CString& L ) { return L + "x\0y"; }, CString( "<" ), "<x"s, false },
         { "6 a NUL character", []( CString& L ) { return L + '\0'; }, CString( "<" ), "<\0"s, false },
         { "7 a NUL character", []( CString& L ) { return std::move( L ) + '\0'; }, CString( "<" ), "<\0"s, true },
         { "1 empty operands", []( CString& L ) { return L + CString(); }, CString(), ""s, false },
-        { "5 long text", []( CString& L ) { return std::move( L ) + "!"; }, CString( LongText ), std::string( LongText ) + "!", true },
+        { "5 long text", []( CString& L ) { return std::move( L ) + "!"; }, CString( LongText ),
+          std::string( LongText ) + "!", true },
     };
     for ( const Case& C : Cases )
     {

@@ -71,7 +71,7 @@ TEST_CASE( "Scalar AlmostEqual", "[vector]" )
         { "NaN tolerance", 1.0f, 1.0f, Nan, false },
         { "infinite tolerance", -1e30f, 1e30f, Inf, true },
     };
-    for( const Case& c : Cases )
+    for ( const Case& c : Cases )
     {
         INFO( c.Label );
         CHECK( AlmostEqual( c.A, c.B, c.Tolerance ) == c.Expected );
@@ -83,7 +83,7 @@ TEST_CASE( "Vector AlmostEqual looks at every component", "[vector]" )
     const CVector4f Base( 0.25f, -3.0f, 7.5f, 1.0f );
     REQUIRE( AlmostEqual( Base, Base ) );
     REQUIRE( AlmostEqual( Base.xyz, Base.xyz ) );
-    for( int i = 0; i < 4; ++i )
+    for ( int i = 0; i < 4; ++i )
     {
         INFO( "component " << i );
         struct Change
@@ -91,13 +91,13 @@ TEST_CASE( "Vector AlmostEqual looks at every component", "[vector]" )
             float Delta;
             bool Expected;
         };
-        for( const Change& Changed : { Change{ 2e-5f, false }, Change{ -2e-5f, false }, Change{ 5e-6f, true } } )
+        for ( const Change& Changed : { Change{ 2e-5f, false }, Change{ -2e-5f, false }, Change{ 5e-6f, true } } )
         {
             CVector4f Other = Base;
             SetComponent( Other, i, Component( Base, i ) + Changed.Delta );
             CHECK( AlmostEqual( Base, Other ) == Changed.Expected );
             CHECK( AlmostEqual( Other, Base ) == Changed.Expected );
-            if( i < 3 )
+            if ( i < 3 )
             {
                 CHECK( AlmostEqual( Base.xyz, Other.xyz ) == Changed.Expected );
             }
@@ -109,7 +109,7 @@ TEST_CASE( "Vector AlmostEqual looks at every component", "[vector]" )
         CVector4f WithInf = Base;
         SetComponent( WithInf, i, Inf );
         CHECK_FALSE( AlmostEqual( WithInf, WithInf ) );
-        if( i < 3 )
+        if ( i < 3 )
         {
             CHECK_FALSE( AlmostEqual( WithNan.xyz, WithNan.xyz ) );
             CHECK_FALSE( AlmostEqual( WithInf.xyz, WithInf.xyz ) );
@@ -166,7 +166,7 @@ TEST_CASE( "Vector arithmetic", "[vector]" )
         { B, A, CVector3f( 3, -6, 3 ) },
         { A, A, CVector3f( 0, 0, 0 ) },
     };
-    for( const CrossCase& c : Crosses )
+    for ( const CrossCase& c : Crosses )
     {
         const CVector3f C = Cross( c.A, c.B );
         INFO( C.x << ", " << C.y << ", " << C.z );

@@ -21,7 +21,7 @@ INVERSE = "4\xd74 Inverse"
 VARIANTS = [
     ("FromTwoVectors without its opposite-direction branch",
      "tesk_core/include/tesk_core/Quaternion.h",
-     "if( w > g * OppositeThreshold )", "if( w > g * OppositeThreshold || true )",
+     "if ( w > g * OppositeThreshold )", "if ( w > g * OppositeThreshold || true )",
      "CQuaternion::FromTwoVectors", "AlmostEqual( QV, V2 )"),
     ("FromTwoVectors not normalising the cross-product branch",
      "tesk_core/include/tesk_core/Quaternion.h",
@@ -37,7 +37,7 @@ VARIANTS = [
      "Rotation matrices 1", "AlmostEqual( 1.0f, Det1, Tolerance )"),
     ("CalcInverseWithCheck accepting a singular matrix",
      "tesk_core/include/tesk_core/Matrix4f.h",
-     "if( !( std::fabs( Determinant ) > AlmostEqualTolerance ) )", "if( !( std::fabs( Determinant ) > -1.0f ) )",
+     "if ( !( std::fabs( Determinant ) > AlmostEqualTolerance ) )", "if ( !( std::fabs( Determinant ) > -1.0f ) )",
      INVERSE, "!CalcInverseWithCheck( M, Inverse )"),
     ("inverse with a wrong sign in a translation cofactor",
      "tesk_core/include/tesk_core/simd/Sse2.h",

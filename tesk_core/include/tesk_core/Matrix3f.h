@@ -75,19 +75,18 @@ inline CMatrix3f operator*( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 
 inline CVector3f operator*( const CMatrix3f& M, const CVector3f& V ) noexcept
 {
-    return CVector3f( ( M.m[0] * V.x + M.m[3] * V.y ) + M.m[6] * V.z,
-                      ( M.m[1] * V.x + M.m[4] * V.y ) + M.m[7] * V.z,
+    return CVector3f( ( M.m[0] * V.x + M.m[3] * V.y ) + M.m[6] * V.z, ( M.m[1] * V.x + M.m[4] * V.y ) + M.m[7] * V.z,
                       ( M.m[2] * V.x + M.m[5] * V.y ) + M.m[8] * V.z );
 }
 
 // Row by row at AlmostEqualTolerance; stops at the first element out of tolerance.
 inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 {
-    for( int r = 0; r < 3; ++r )
+    for ( int r = 0; r < 3; ++r )
     {
-        for( int c = 0; c < 3; ++c )
+        for ( int c = 0; c < 3; ++c )
         {
-            if( !AlmostEqual( A.m[3 * c + r], B.m[3 * c + r], AlmostEqualTolerance ) )
+            if ( !AlmostEqual( A.m[3 * c + r], B.m[3 * c + r], AlmostEqualTolerance ) )
             {
                 return false;
             }

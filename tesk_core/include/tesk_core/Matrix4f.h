@@ -7,8 +7,8 @@
 #pragma once
 
 #include "tesk_core/Matrix3f.h"
-#include "tesk_core/simd/Sse2.h"
 #include "tesk_core/Vector.h"
+#include "tesk_core/simd/Sse2.h"
 
 #include <cmath>
 
@@ -27,7 +27,8 @@ public:
 
     // L in the upper-left 3x3 block, T in column 3, (0, 0, 0, 1) as the fourth row.
     constexpr explicit CMatrix4f( const CMatrix3f& L, const CVector3f& T = CVector3f( 0.0f, 0.0f, 0.0f ) ) noexcept
-        : m{ L.m[0], L.m[1], L.m[2], 0.0f, L.m[3], L.m[4], L.m[5], 0.0f, L.m[6], L.m[7], L.m[8], 0.0f, T.x, T.y, T.z, 1.0f }
+        : m{ L.m[0], L.m[1], L.m[2], 0.0f, L.m[3], L.m[4], L.m[5], 0.0f,
+             L.m[6], L.m[7], L.m[8], 0.0f, T.x,    T.y,    T.z,    1.0f }
     {
     }
 
@@ -47,7 +48,8 @@ public:
     static CMatrix4f BuildTransform( const CVector3f& T, const CMatrix4f& R, const CVector3f& S ) noexcept
     {
         CMatrix4f Result;
-        TeskSse2::BuildTransform4x4( reinterpret_cast< const float* >( &T ), R.m, reinterpret_cast< const float* >( &S ), Result.m );
+        TeskSse2::BuildTransform4x4( reinterpret_cast<const float*>( &T ), R.m, reinterpret_cast<const float*>( &S ),
+                                     Result.m );
         return Result;
     }
 
@@ -56,7 +58,7 @@ public:
     {
         // Columns 0-2 as R * S gives them, without the call for the column that is replaced.
         CMatrix4f Result;
-        TeskSse2::BuildTransform4x4( reinterpret_cast< const float* >( &T ), R.m, S, Result.m );
+        TeskSse2::BuildTransform4x4( reinterpret_cast<const float*>( &T ), R.m, S, Result.m );
         return Result;
     }
 
@@ -80,7 +82,7 @@ public:
 inline CVector4f operator*( const CMatrix4f& M, const CVector4f& V ) noexcept
 {
     CVector4f Result;
-    TeskSse2::Multiply4x4Vector( M.m, reinterpret_cast< const float* >( &V ), reinterpret_cast< float* >( &Result ) );
+    TeskSse2::Multiply4x4Vector( M.m, reinterpret_cast<const float*>( &V ), reinterpret_cast<float*>( &Result ) );
     return Result;
 }
 
@@ -98,7 +100,7 @@ bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
 inline bool CalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse ) noexcept
 {
     const float Determinant = CalcDeterminant( M );
-    if( !( std::fabs( Determinant ) > AlmostEqualTolerance ) )
+    if ( !( std::fabs( Determinant ) > AlmostEqualTolerance ) )
     {
         return false;
     }

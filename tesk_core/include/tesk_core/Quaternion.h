@@ -31,11 +31,11 @@ public:
         const float g = std::sqrt( Dot( From, From ) * Dot( To, To ) );
         const float w = Dot( From, To ) + g;
         CQuaternion q;
-        if( w > g * OppositeThreshold )
+        if ( w > g * OppositeThreshold )
         {
             q = CQuaternion( CVector4f( Cross( From, To ), w ) );
         }
-        else if( std::fabs( From.x ) > std::fabs( From.z ) )
+        else if ( std::fabs( From.x ) > std::fabs( From.z ) )
         {
             q = CQuaternion( -From.y, From.x, 0.0f, 0.0f );
         }
@@ -59,14 +59,14 @@ public:
     CQuaternion CalcNormalized() const noexcept
     {
         const float Length = std::sqrt( ( ( vec4.x * vec4.x + vec4.y * vec4.y ) + vec4.z * vec4.z ) + vec4.w * vec4.w );
-        if( Length == 0.0f )
+        if ( Length == 0.0f )
         {
             return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );
         }
         // Taken component by component: a quaternion just built by scalar stores (as in
         // FromTwoVectors) would stall a 16-byte load that spans them.
         CQuaternion Result;
-        _mm_storeu_ps( reinterpret_cast< float* >( &Result ),
+        _mm_storeu_ps( reinterpret_cast<float*>( &Result ),
                        TeskSse2::DivideQuaternion( _mm_setr_ps( vec4.x, vec4.y, vec4.z, vec4.w ), Length ) );
         return Result;
     }
@@ -80,9 +80,11 @@ public:
         const float y = vec4.y;
         const float z = vec4.z;
         const float w = vec4.w;
-        const CVector3f c( ( y * V.z - z * V.y ) + w * V.x, ( z * V.x - x * V.z ) + w * V.y, ( x * V.y - y * V.x ) + w * V.z );
+        const CVector3f c( ( y * V.z - z * V.y ) + w * V.x, ( z * V.x - x * V.z ) + w * V.y,
+                           ( x * V.y - y * V.x ) + w * V.z );
         const CVector3f d( x + x, y + y, z + z );
-        return CVector3f( V.x + ( d.y * c.z - d.z * c.y ), V.y + ( d.z * c.x - d.x * c.z ), V.z + ( d.x * c.y - d.y * c.x ) );
+        return CVector3f( V.x + ( d.y * c.z - d.z * c.y ), V.y + ( d.z * c.x - d.x * c.z ),
+                          V.z + ( d.x * c.y - d.y * c.x ) );
     }
 
     CMatrix3f CalcRotationMatrix() const noexcept
@@ -98,7 +100,8 @@ inline CQuaternion operator*( const CQuaternion& A, const CQuaternion& B ) noexc
 {
     // Operands as whole 16-byte loads: in chains of products each one was stored whole.
     CQuaternion Result;
-    _mm_storeu_ps( reinterpret_cast< float* >( &Result ), TeskSse2::QuaternionProduct( _mm_loadu_ps( reinterpret_cast< const float* >( &A ) ),
-                                                                                      _mm_loadu_ps( reinterpret_cast< const float* >( &B ) ) ) );
+    _mm_storeu_ps( reinterpret_cast<float*>( &Result ),
+                   TeskSse2::QuaternionProduct( _mm_loadu_ps( reinterpret_cast<const float*>( &A ) ),
+                                                _mm_loadu_ps( reinterpret_cast<const float*>( &B ) ) ) );
     return Result;
 }

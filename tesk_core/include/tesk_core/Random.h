@@ -20,7 +20,9 @@ public:
 
     // Position from the low 32 bits of the high-resolution performance counter; Seed 0.
     CRandom() noexcept : Position( static_cast<uint32>( ReadPerformanceCounter() ) ), Seed( 0 ) {}
-    constexpr CRandom( uint32 StartPosition, uint32 StartSeed ) noexcept : Position( StartPosition ), Seed( StartSeed ) {}
+    constexpr CRandom( uint32 StartPosition, uint32 StartSeed ) noexcept : Position( StartPosition ), Seed( StartSeed )
+    {
+    }
 
     static constexpr uint32 Hash( uint32 AtPosition, uint32 WithSeed ) noexcept
     {

@@ -47,8 +47,12 @@ public:
     float w;
 
     CVector4f() noexcept = default;
-    constexpr CVector4f( const CVector3f& V, float W ) noexcept : xyz( V ), w( W ) {}
-    constexpr CVector4f( float X, float Y, float Z, float W ) noexcept : xyz( X, Y, Z ), w( W ) {}
+    constexpr CVector4f( const CVector3f& V, float W ) noexcept : xyz( V ), w( W )
+    {
+    }
+    constexpr CVector4f( float X, float Y, float Z, float W ) noexcept : xyz( X, Y, Z ), w( W )
+    {
+    }
 };
 
 inline CVector3f operator-( const CVector3f& A ) noexcept
