@@ -8,6 +8,7 @@ Runs the launcher copying small and large output on both streams, with a silent 
 a game that exits with a non-zero status.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -40,7 +41,8 @@ def main():
             command = valgrind + [os.path.join(directory, "velmarith_win_console")] + args
             result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                     timeout=600)
-            # valgrind writes its own report to stderr, before and after the launcher's output.
+            # valgrind's own lines ("==PID== ...") share stderr with the launcher's output.
+            stderr = re.sub(rb"(?m)^==\d+==.*\n?", b"", result.stderr)
             problems = []
             if result.returncode == MEMCHECK_ERROR:
                 problems.append("memcheck reported errors")
@@ -50,8 +52,8 @@ def main():
                 problems.append("stdout %r" % result.stdout[:200])
             if out is None and len(result.stdout) != 4 << 20:
                 problems.append("stdout of %d bytes, expected 4 MiB" % len(result.stdout))
-            if err is not None and result.stderr.count(err) != 1:
-                problems.append("stderr lacks %r" % err)
+            if err is not None and stderr != err:
+                problems.append("stderr %r" % stderr[:200])
             print("%s: %s" % (name, "; ".join(problems) or "clean"))
             if problems:
                 failures.append(name)
