@@ -16,11 +16,11 @@
 //   |cof error| <= g(5) * P_ij + 2^-147 with P_ij the permanent of the 3x3 magnitudes; the
 //   determinant from the first column of the adjugate adds at most 4 roundings on top, so its
 //   relative error is k = (g(9) per(|M|) + 2^-145) / |det|; one reciprocal and one product add
-//   g(2). For k <= 1/2 this gives
+//   g(2). For k <= 1/2 and |det| >= 2^-100 (so that 1/det cannot overflow) this gives
 //     |Inv_ij - Inv_ref_ij| <= ( |cof_ij| (g(2) + k) + g(5) P_ij (1 + g(2)) ) / ((1 - k) |det|) + 2^-148.
 // The double reference adds errors near 1e-15 relative, far below these bounds; each bound's
 // coefficient is raised by 1e-14 to cover them. Inputs outside the bounds' conditions (k > 1/2,
-// or an inverse element that might overflow) are not judged.
+// |det| < 2^-100, or an inverse element that might overflow) are not judged.
 #include "FuzzInput.h"
 
 #include <tesk_core/Matrix4f.h>
@@ -148,7 +148,9 @@ void CheckDeterminantAndInverse( const CMatrix4f& M )
     TESK_FUZZ_CHECK( DeterminantError <= Gamma( 10 ) * Permanent + 0x1p-145 );
 
     const double Relative = ( Gamma( 9 ) * Permanent + 0x1p-145 ) / std::fabs( Determinant );
-    if ( !( Relative <= 0.5 ) )
+    // A determinant below 2^-100 (found by this target: 1.3e-41 from elements near 2^-30) would
+    // make the one reciprocal overflow, and the inverse is then inf or NaN by design.
+    if ( !( Relative <= 0.5 ) || std::fabs( Determinant ) < 0x1p-100 )
     {
         return;
     }
