@@ -6,11 +6,15 @@ Usage: check_readme.py README SOURCE_DIR PRESET BUILD_DIR
 Lines of ```sh blocks that start with build/PRESET/ or cmake/wine-run.sh build/PRESET/ run
 from SOURCE_DIR with build/PRESET replaced by BUILD_DIR. A listing exits with the number of
 test cases it lists; everything else must exit with 0.
+
+A block whose last line ends in "# prints: TEXT" runs whole, as one bash script with
+build/PRESET replaced and /tmp/game replaced by a fresh directory, and must print TEXT.
 """
 import re
 import shlex
 import subprocess
 import sys
+import tempfile
 
 
 def commands(readme, preset):
@@ -25,6 +29,20 @@ def commands(readme, preset):
         prefix = "build/%s/" % preset
         if command.startswith(prefix) or command.startswith("cmake/wine-run.sh " + prefix):
             yield command
+
+
+def scripts(readme, preset):
+    block = None
+    for line in open(readme, encoding="utf-8"):
+        if line.startswith("```"):
+            if block and "# prints: " in block[-1]:
+                body, expected = block[-1].split("# prints: ", 1)
+                text = "".join(block[:-1]) + body.rstrip() + "\n"
+                if "build/%s/" % preset in text:
+                    yield text, expected.strip()
+            block = [] if line.strip() == "```sh" else None
+        elif block is not None:
+            block.append(line)
 
 
 def main():
@@ -42,6 +60,17 @@ def main():
             sys.stdout.buffer.write(result.stdout)
             sys.exit("FAIL: `%s` exited with %d" % (command, result.returncode))
         print("ok: %s" % command)
+        ran += 1
+    for script, expected in scripts(readme, preset):
+        with tempfile.TemporaryDirectory() as game_dir:
+            text = script.replace("build/%s" % preset, build_dir).replace("/tmp/game", game_dir)
+            result = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=source_dir, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=600)
+        output = result.stdout.decode(errors="replace")
+        if result.returncode != 0 or expected not in output:
+            sys.exit("FAIL: the block\n%s\nexited with %d and printed\n%s\nexpected: %s" %
+                     (script, result.returncode, output, expected))
+        print("ok: block printing %r" % expected)
         ran += 1
     if ran == 0:
         sys.exit("FAIL: no README command uses build/%s" % preset)
