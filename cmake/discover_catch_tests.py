@@ -24,7 +24,7 @@ def selector(name):
     else:
         tail = None
     text = (name if tail is None else tail).decode("ascii")
-    # Characters that Catch2's test spec would parse.
+    # Characters that Catch2's test-case patterns would parse.
     for char in ",[]":
         text = text.replace(char, "\\" + char)
     return text if tail is None else "*" + text
@@ -43,10 +43,10 @@ def main():
     if len(set(tails)) != len(tails):
         sys.exit("test case names do not select uniquely: %r" % tails)
     lines = []
-    for name, spec in zip(names, tails):
+    for name, pattern in zip(names, tails):
         title = bracket(name.decode("cp1252"))
         # --warn NoTests: a selection that matches nothing fails instead of passing.
-        lines.append("add_test(%s %s)" % (title, " ".join(bracket(part) for part in command + [spec, "--warn", "NoTests"])))
+        lines.append("add_test(%s %s)" % (title, " ".join(bracket(part) for part in command + [pattern, "--warn", "NoTests"])))
         lines.append("set_tests_properties(%s PROPERTIES LABELS %s)" % (title, bracket(labels)))
     with open(output, "w", encoding="utf-8") as script:
         script.write("\n".join(lines) + "\n")
