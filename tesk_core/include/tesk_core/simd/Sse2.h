@@ -168,6 +168,13 @@ inline __m128 Cofactors( __m128 X, __m128 P, __m128 Y, __m128 Q, __m128 Z, __m12
     return _mm_add_ps( _mm_sub_ps( _mm_mul_ps( X, P ), _mm_mul_ps( Y, Q ) ), _mm_mul_ps( Z, R ) );
 }
 
+// The same sum with Y and Z negated: (X * P + Y * Q) - Z * R. Adding a product equals
+// subtracting its negation, bit for bit, so only the leading element needs its own sign.
+inline __m128 CofactorsNegated( __m128 X, __m128 P, __m128 Y, __m128 Q, __m128 Z, __m128 R ) noexcept
+{
+    return _mm_sub_ps( _mm_add_ps( _mm_mul_ps( X, P ), _mm_mul_ps( Y, Q ) ), _mm_mul_ps( Z, R ) );
+}
+
 // The closed-form inverse: the adjugate times 1 / det, det expanded along column 0.
 //
 // Adjugate element (r, c) is the cofactor of M at (c, r), expanded along the one column it
@@ -175,26 +182,40 @@ inline __m128 Cofactors( __m128 X, __m128 P, __m128 Y, __m128 Q, __m128 Z, __m12
 // adj[2] = m13 a5 - m14 a4 + m15 a3, adj[3] = -m9 a5 + m10 a4 - m11 a3. In column c of the
 // adjugate the lanes share one shape: the elements come from the rows of (col 1, col 0, col 3,
 // col 2) of M other than row c, the minors are (bK, bK, aK, aK), and the cofactor sign sits on
-// the elements. Subtracting a negated product equals adding the product, bit for bit.
+// the elements.
+//
+// The kernel is bound by the length of its dependency chain and its shuffles, so the minors
+// are formed directly in their (bK, bK, aK, aK) layout from one shuffle per row and column pair,
+// and the determinant's four products are taken from lane 0 of the adjugate columns, each
+// against an element of column 0 splatted ahead of time, off the chain.
 inline void Inverse4x4( const float* M, float* Result ) noexcept
 {
     const __m128 C0 = _mm_loadu_ps( M );
     const __m128 C1 = _mm_loadu_ps( M + 4 );
     const __m128 C2 = _mm_loadu_ps( M + 8 );
     const __m128 C3 = _mm_loadu_ps( M + 12 );
-    const SMinors4x4 Minors = CalcMinors4x4( C0, C1, C2, C3 );
 
-    // (bK, bK, aK, aK).
-    const __m128 M0 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 0, 0, 0, 0 ) );
-    const __m128 M1 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 1, 1, 1, 1 ) );
-    const __m128 M2 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 2, 2, 2, 2 ) );
-    const __m128 M3 = _mm_shuffle_ps( Minors.B03, Minors.A03, _MM_SHUFFLE( 3, 3, 3, 3 ) );
-    const __m128 M4 = Swizzle<2, 2, 0, 0>( Minors.AB45 );
-    const __m128 M5 = Swizzle<3, 3, 1, 1>( Minors.AB45 );
+    // Row r of columns (2, 2, 0, 0) and of columns (3, 3, 1, 1).
+    const __m128 L0 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 0, 0, 0, 0 ) );
+    const __m128 L1 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 1, 1, 1, 1 ) );
+    const __m128 L2 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 2, 2, 2, 2 ) );
+    const __m128 L3 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 3, 3, 3, 3 ) );
+    const __m128 R0 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 0, 0, 0, 0 ) );
+    const __m128 R1 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 1, 1, 1, 1 ) );
+    const __m128 R2 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 2, 2, 2, 2 ) );
+    const __m128 R3 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 3, 3, 3, 3 ) );
+    // (bK, bK, aK, aK) over the row pairs (i, j) = (0,1), (0,2), (0,3), (1,2), (1,3), (2,3):
+    // aK = m[i] m[4 + j] - m[j] m[4 + i], bK = m[8 + i] m[12 + j] - m[8 + j] m[12 + i].
+    const __m128 M0 = _mm_sub_ps( _mm_mul_ps( L0, R1 ), _mm_mul_ps( L1, R0 ) );
+    const __m128 M1 = _mm_sub_ps( _mm_mul_ps( L0, R2 ), _mm_mul_ps( L2, R0 ) );
+    const __m128 M2 = _mm_sub_ps( _mm_mul_ps( L0, R3 ), _mm_mul_ps( L3, R0 ) );
+    const __m128 M3 = _mm_sub_ps( _mm_mul_ps( L1, R2 ), _mm_mul_ps( L2, R1 ) );
+    const __m128 M4 = _mm_sub_ps( _mm_mul_ps( L1, R3 ), _mm_mul_ps( L3, R1 ) );
+    const __m128 M5 = _mm_sub_ps( _mm_mul_ps( L2, R3 ), _mm_mul_ps( L3, R2 ) );
 
     // Cofactor signs: (+, -, +, -) in adjugate columns 0 and 2, (-, +, -, +) in columns 1 and 3.
-    // Ok = (m[4 + k], -m[k], m[12 + k], -m[8 + k]) and Ek = -Ok, from the rows of
-    // (col 1, -col 0, col 3, -col 2).
+    // Ok = (m[4 + k], -m[k], m[12 + k], -m[8 + k]), from the rows of (col 1, -col 0, col 3,
+    // -col 2), and E0 = -O0.
     const __m128 Negate = SignMask( true, true, true, true );
     __m128 O0 = C1;
     __m128 O1 = _mm_xor_ps( C0, Negate );
@@ -202,20 +223,16 @@ inline void Inverse4x4( const float* M, float* Result ) noexcept
     __m128 O3 = _mm_xor_ps( C2, Negate );
     _MM_TRANSPOSE4_PS( O0, O1, O2, O3 );
     const __m128 E0 = _mm_xor_ps( O0, Negate );
-    const __m128 E1 = _mm_xor_ps( O1, Negate );
-    const __m128 E2 = _mm_xor_ps( O2, Negate );
-    const __m128 E3 = _mm_xor_ps( O3, Negate );
     const __m128 Adj0 = Cofactors( O1, M5, O2, M4, O3, M3 );
-    const __m128 Adj1 = Cofactors( E0, M5, E2, M2, E3, M1 );
+    const __m128 Adj1 = CofactorsNegated( E0, M5, O2, M2, O3, M1 );
     const __m128 Adj2 = Cofactors( O0, M4, O1, M2, O3, M0 );
-    const __m128 Adj3 = Cofactors( E0, M3, E1, M1, E2, M0 );
+    const __m128 Adj3 = CofactorsNegated( E0, M3, O1, M1, O2, M0 );
 
-    // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right.
-    const __m128 Row0 = _mm_movelh_ps( _mm_unpacklo_ps( Adj0, Adj1 ), _mm_unpacklo_ps( Adj2, Adj3 ) );
-    const __m128 P = _mm_mul_ps( C0, Row0 );
-    __m128 Determinant = _mm_add_ss( P, Splat<1>( P ) );
-    Determinant = _mm_add_ss( Determinant, Splat<2>( P ) );
-    Determinant = _mm_add_ss( Determinant, Splat<3>( P ) );
+    // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right, in lane 0.
+    __m128 Determinant = _mm_mul_ss( C0, Adj0 );
+    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<1>( C0 ), Adj1 ) );
+    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<2>( C0 ), Adj2 ) );
+    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<3>( C0 ), Adj3 ) );
     const __m128 Reciprocal = Splat<0>( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) );
 
     _mm_storeu_ps( Result, _mm_mul_ps( Adj0, Reciprocal ) );
