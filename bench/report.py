@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Turns the benchmark's JSON output into the table and the chart of docs/performance.md.
 
-Usage: report.py --o2 BENCH.json [--ipo BENCH_IPO.json] --doc docs/performance.md --svg docs/performance.svg
+Usage: report.py --o2 ROUND.json... [--ipo ROUND.json...] --doc docs/performance.md --svg docs/performance.svg
                  [--machine TEXT] [--compiler TEXT]
 
-Reads the median of each benchmark's repetitions (counter ns_per_op), replaces the text between
-the markers "<!-- results begin -->" and "<!-- results end -->" in the document with the table,
-and writes the chart of ours / fastest peer as a self-contained SVG.
+Each JSON file is one round: every benchmark run once (counter ns_per_op); a file holding
+repetitions counts as one round with their median. A time in the table is the median over the
+rounds; a ratio ours / fastest peer is formed within each round, where the three libraries ran
+side by side, and its median over the rounds is shown. The table replaces the text between the
+markers "<!-- results begin -->" and "<!-- results end -->" in the document; the chart of the
+ratios is written as a self-contained SVG.
 """
 import argparse
 import json
+import statistics
 import sys
 
 BEGIN = "<!-- results begin -->"
@@ -41,37 +45,58 @@ FORMS = ["throughput", "latency"]
 LIBRARIES = ["tesk", "glm", "eigen"]
 
 
-def medians(path):
-    """{(operation, form, library): median ns per operation}."""
+def load_round(path):
+    """{(operation, form, library): ns per operation} of one round."""
     with open(path) as f:
         data = json.load(f)
     result = {}
+    medians = {}
     for entry in data["benchmarks"]:
-        if entry.get("run_type") != "aggregate" or entry.get("aggregate_name") != "median":
-            continue
         name = entry.get("run_name", entry["name"])
-        operation, form, library = name.split("/")[:3]
-        result[(operation, form, library)] = float(entry["ns_per_op"])
+        key = tuple(name.split("/")[:3])
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                medians[key] = float(entry["ns_per_op"])
+        else:
+            result[key] = float(entry["ns_per_op"])
+    if medians:
+        return medians
     if not result:
-        sys.exit("%s: no medians (run with --benchmark_repetitions)" % path)
-    return result, data.get("context", {})
+        sys.exit("%s: no benchmark results" % path)
+    return result
+
+
+def combine(paths):
+    """(median time per key, median ratio ours / fastest peer per (operation, form))."""
+    rounds = [load_round(path) for path in paths]
+    times = {}
+    for key in rounds[0]:
+        values = [r[key] for r in rounds if key in r]
+        times[key] = statistics.median(values)
+    ratios = {}
+    for operation, form, library in times:
+        if library != "tesk":
+            continue
+        per_round = [r[(operation, form, "tesk")] / min(r[(operation, form, "glm")], r[(operation, form, "eigen")])
+                     for r in rounds
+                     if all((operation, form, lib) in r for lib in LIBRARIES)]
+        if per_round:
+            ratios[(operation, form)] = statistics.median(per_round)
+    return times, ratios
 
 
 def rows(o2, ipo):
+    times, ratios = o2
     for operation, title in OPERATIONS:
         for form in FORMS:
-            if (operation, form, "tesk") not in o2:
+            if (operation, form) not in ratios:
                 continue
-            ours = o2[(operation, form, "tesk")]
-            glm = o2[(operation, form, "glm")]
-            eigen = o2[(operation, form, "eigen")]
-            fastest = min(glm, eigen)
-            row = {"operation": operation, "title": title, "form": form, "ours": ours, "glm": glm, "eigen": eigen,
-                   "ratio": ours / fastest}
-            if ipo and (operation, form, "tesk") in ipo:
-                ipo_fastest = min(ipo[(operation, form, "glm")], ipo[(operation, form, "eigen")])
-                row["ipo"] = ipo[(operation, form, "tesk")]
-                row["ipo_ratio"] = row["ipo"] / ipo_fastest
+            row = {"operation": operation, "title": title, "form": form,
+                   "ours": times[(operation, form, "tesk")], "glm": times[(operation, form, "glm")],
+                   "eigen": times[(operation, form, "eigen")], "ratio": ratios[(operation, form)]}
+            if ipo and (operation, form) in ipo[1]:
+                row["ipo"] = ipo[0][(operation, form, "tesk")]
+                row["ipo_ratio"] = ipo[1][(operation, form)]
             yield row
 
 
@@ -136,16 +161,16 @@ def svg(all_rows, with_ipo):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--o2", required=True)
-    parser.add_argument("--ipo")
+    parser.add_argument("--o2", required=True, nargs="+")
+    parser.add_argument("--ipo", nargs="+")
     parser.add_argument("--doc", required=True)
     parser.add_argument("--svg", required=True)
     parser.add_argument("--machine", default="")
     parser.add_argument("--compiler", default="")
     args = parser.parse_args()
 
-    o2, _ = medians(args.o2)
-    ipo = medians(args.ipo)[0] if args.ipo else None
+    o2 = combine(args.o2)
+    ipo = combine(args.ipo) if args.ipo else None
     all_rows = list(rows(o2, ipo))
 
     with open(args.doc, encoding="utf-8") as f:
