@@ -46,11 +46,6 @@ inline void Opaque( T& Value )
     asm volatile( "" : "+m"( Value ) : : "memory" );
 }
 
-inline void OpaqueFloat( float& Value )
-{
-    asm volatile( "" : "+x"( Value ) );
-}
-
 // Arrays placed at different offsets modulo 4 KiB: arrays allocated back to back can alias
 // in the cache's address bits and add noise of +-30% to throughput loops.
 template <typename T>
@@ -173,20 +168,28 @@ void SetTimePerOperation( benchmark::State& State, int OperationsPerIteration )
         OperationsPerIteration * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert );
 }
 
-// out[i] = Op( i ) over the arrays, once per iteration.
-template <typename Out, typename Op>
-void Throughput( benchmark::State& State, Out* Results, Op Operation )
+// Write( i ) for every element of the arrays, once per iteration; Write stores its result
+// itself (for Eigen's noalias() products, which write into place).
+template <typename Writer>
+void InPlace( benchmark::State& State, Writer Write )
 {
     for ( auto _ : State )
     {
         for ( int i = 0; i < N; ++i )
         {
-            Results[i] = Operation( i );
+            Write( i );
         }
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize( Results );
     SetTimePerOperation( State, N );
+}
+
+// out[i] = Op( i ) over the arrays, once per iteration.
+template <typename Out, typename Op>
+void Throughput( benchmark::State& State, Out* Results, Op Operation )
+{
+    InPlace( State, [&]( int i ) { Results[i] = Operation( i ); } );
+    benchmark::DoNotOptimize( Results );
 }
 
 // Value = Step( Value ), sixteen times per iteration.
@@ -203,6 +206,15 @@ void Latency( benchmark::State& State, T Value, Step Advance )
     }
     Opaque( Value );
     SetTimePerOperation( State, 16 );
+}
+
+// Value = Step( Constant, Value ), sixteen times per iteration; the constant operand is hidden
+// from the optimiser so that nothing of it is computed ahead of the chain.
+template <typename K, typename T, typename Step>
+void LatencyWith( benchmark::State& State, K Constant, T Value, Step Advance )
+{
+    Opaque( Constant );
+    Latency( State, Value, [&]( const T& V ) { return Advance( Constant, V ); } );
 }
 
 void Register( const std::string& Operation, const std::string& Form, const std::string& Library,
@@ -247,39 +259,25 @@ void RegisterMatrix4()
     Register( "mat4_mul", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
     Register( "mat4_mul", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              {
-                  for ( auto _ : St )
-                  {
-                      for ( int i = 0; i < N; ++i )
-                      {
-                          EOut[i].noalias() = EA[i] * EB[i];
-                      }
-                      benchmark::ClobberMemory();
-                  }
-                  SetTimePerOperation( St, N );
-              } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i].noalias() = EA[i] * EB[i]; } ); } );
     // A rotation as the constant factor keeps the chain's values bounded.
     Register( "mat4_mul", "latency", "tesk",
               [=]( benchmark::State& St )
               {
-                  CMatrix4f K = O.B4[0] * ( 1.0f / 1.25f );
-                  Opaque( K );
-                  Latency( St, O.A4[0], [&]( const CMatrix4f& M ) { return M * K; } );
+                  LatencyWith<CMatrix4f>( St, O.B4[0] * ( 1.0f / 1.25f ), O.A4[0],
+                                          []( const CMatrix4f& K, const CMatrix4f& M ) { return M * K; } );
               } );
     Register( "mat4_mul", "latency", "glm",
               [=]( benchmark::State& St )
               {
-                  GMat4 K = GB[0] * ( 1.0f / 1.25f );
-                  Opaque( K );
-                  Latency( St, GA[0], [&]( const GMat4& M ) { return M * K; } );
+                  LatencyWith<GMat4>( St, GB[0] * ( 1.0f / 1.25f ), GA[0],
+                                      []( const GMat4& K, const GMat4& M ) { return M * K; } );
               } );
     Register( "mat4_mul", "latency", "eigen",
               [=]( benchmark::State& St )
               {
-                  EMat4 K = EB[0] * ( 1.0f / 1.25f );
-                  Opaque( K );
-                  Latency( St, EA[0], [&]( const EMat4& M ) -> EMat4 { return M * K; } );
+                  LatencyWith<EMat4>( St, EB[0] * ( 1.0f / 1.25f ), EA[0],
+                                      []( const EMat4& K, const EMat4& M ) -> EMat4 { return M * K; } );
               } );
 
     Register( "mat4_vec", "throughput", "tesk",
@@ -287,38 +285,25 @@ void RegisterMatrix4()
     Register( "mat4_vec", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
     Register( "mat4_vec", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              {
-                  for ( auto _ : St )
-                  {
-                      for ( int i = 0; i < N; ++i )
-                      {
-                          EOutV[i].noalias() = EA[i] * EV[i];
-                      }
-                      benchmark::ClobberMemory();
-                  }
-                  SetTimePerOperation( St, N );
-              } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i].noalias() = EA[i] * EV[i]; } ); } );
     Register( "mat4_vec", "latency", "tesk",
               [=]( benchmark::State& St )
               {
-                  CMatrix4f K( O.A3[0] );
-                  Opaque( K );
-                  Latency( St, O.V4[0], [&]( const CVector4f& V ) { return K * V; } );
+                  LatencyWith<CMatrix4f>( St, CMatrix4f( O.A3[0] ), O.V4[0],
+                                          []( const CMatrix4f& K, const CVector4f& V ) { return K * V; } );
               } );
     Register( "mat4_vec", "latency", "glm",
               [=]( benchmark::State& St )
               {
-                  GMat4 K = Convert<GMat4>( CMatrix4f( O.A3[0] ) );
-                  Opaque( K );
-                  Latency( St, GV[0], [&]( const glm::vec4& V ) { return K * V; } );
+                  LatencyWith<GMat4>( St, Convert<GMat4>( CMatrix4f( O.A3[0] ) ), GV[0],
+                                      []( const GMat4& K, const glm::vec4& V ) { return K * V; } );
               } );
     Register( "mat4_vec", "latency", "eigen",
               [=]( benchmark::State& St )
               {
-                  EMat4 K = Convert<EMat4>( CMatrix4f( O.A3[0] ) );
-                  Opaque( K );
-                  Latency( St, EV[0], [&]( const Eigen::Vector4f& V ) -> Eigen::Vector4f { return K * V; } );
+                  LatencyWith<EMat4>( St, Convert<EMat4>( CMatrix4f( O.A3[0] ) ), EV[0],
+                                      []( const EMat4& K, const Eigen::Vector4f& V ) -> Eigen::Vector4f
+                                      { return K * V; } );
               } );
 
     Register( "mat4_scale", "throughput", "tesk",
@@ -436,16 +421,12 @@ void RegisterTransforms()
     Register( "build_transform_vec", "throughput", "eigen",
               [=]( benchmark::State& St )
               {
-                  for ( auto _ : St )
-                  {
-                      for ( int i = 0; i < N; ++i )
-                      {
-                          EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * ToEigen( O.W3[i] ).asDiagonal();
-                          EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
-                      }
-                      benchmark::ClobberMemory();
-                  }
-                  SetTimePerOperation( St, N );
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * ToEigen( O.W3[i] ).asDiagonal();
+                               EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
+                           } );
               } );
 
     Register( "build_transform_scalar", "throughput", "tesk",
@@ -466,16 +447,12 @@ void RegisterTransforms()
     Register( "build_transform_scalar", "throughput", "eigen",
               [=]( benchmark::State& St )
               {
-                  for ( auto _ : St )
-                  {
-                      for ( int i = 0; i < N; ++i )
-                      {
-                          EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * S[i];
-                          EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
-                      }
-                      benchmark::ClobberMemory();
-                  }
-                  SetTimePerOperation( St, N );
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               EOut[i].leftCols<3>().noalias() = EA[i].leftCols<3>() * S[i];
+                               EOut[i].col( 3 ) << ToEigen( O.V3[i] ), 1.0f;
+                           } );
               } );
 }
 
@@ -500,77 +477,40 @@ void RegisterMatrix3()
     Register( "mat3_mul", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
     Register( "mat3_mul", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              {
-                  for ( auto _ : St )
-                  {
-                      for ( int i = 0; i < N; ++i )
-                      {
-                          EOut[i].noalias() = EA[i] * EB[i];
-                      }
-                      benchmark::ClobberMemory();
-                  }
-                  SetTimePerOperation( St, N );
-              } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i].noalias() = EA[i] * EB[i]; } ); } );
     Register( "mat3_mul", "latency", "tesk",
-              [=]( benchmark::State& St )
-              {
-                  CMatrix3f K = O.B3[0];
-                  Opaque( K );
-                  Latency( St, O.A3[0], [&]( const CMatrix3f& M ) { return M * K; } );
+              [=]( benchmark::State& St ) {
+                  LatencyWith<CMatrix3f>( St, O.B3[0], O.A3[0],
+                                          []( const CMatrix3f& K, const CMatrix3f& M ) { return M * K; } );
               } );
     Register( "mat3_mul", "latency", "glm",
               [=]( benchmark::State& St )
-              {
-                  GMat3 K = GB[0];
-                  Opaque( K );
-                  Latency( St, GA[0], [&]( const GMat3& M ) { return M * K; } );
-              } );
-    Register( "mat3_mul", "latency", "eigen",
-              [=]( benchmark::State& St )
-              {
-                  EMat3 K = EB[0];
-                  Opaque( K );
-                  Latency( St, EA[0], [&]( const EMat3& M ) -> EMat3 { return M * K; } );
-              } );
+              { LatencyWith<GMat3>( St, GB[0], GA[0], []( const GMat3& K, const GMat3& M ) { return M * K; } ); } );
+    Register(
+        "mat3_mul", "latency", "eigen",
+        [=]( benchmark::State& St )
+        { LatencyWith<EMat3>( St, EB[0], EA[0], []( const EMat3& K, const EMat3& M ) -> EMat3 { return M * K; } ); } );
 
     Register( "mat3_vec", "throughput", "tesk",
               [=]( benchmark::State& St ) { Throughput( St, OutV, [=]( int i ) { return O.A3[i] * O.V3[i]; } ); } );
     Register( "mat3_vec", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GA[i] * GV[i]; } ); } );
     Register( "mat3_vec", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              {
-                  for ( auto _ : St )
-                  {
-                      for ( int i = 0; i < N; ++i )
-                      {
-                          EOutV[i].noalias() = EA[i] * EV[i];
-                      }
-                      benchmark::ClobberMemory();
-                  }
-                  SetTimePerOperation( St, N );
-              } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i].noalias() = EA[i] * EV[i]; } ); } );
     Register( "mat3_vec", "latency", "tesk",
-              [=]( benchmark::State& St )
-              {
-                  CMatrix3f K = O.A3[0];
-                  Opaque( K );
-                  Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K * V; } );
+              [=]( benchmark::State& St ) {
+                  LatencyWith<CMatrix3f>( St, O.A3[0], O.V3[0],
+                                          []( const CMatrix3f& K, const CVector3f& V ) { return K * V; } );
               } );
     Register( "mat3_vec", "latency", "glm",
               [=]( benchmark::State& St )
-              {
-                  GMat3 K = GA[0];
-                  Opaque( K );
-                  Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
-              } );
+              { LatencyWith<GMat3>( St, GA[0], GV[0], []( const GMat3& K, const glm::vec3& V ) { return K * V; } ); } );
     Register( "mat3_vec", "latency", "eigen",
               [=]( benchmark::State& St )
               {
-                  EMat3 K = EA[0];
-                  Opaque( K );
-                  Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
+                  LatencyWith<EMat3>( St, EA[0], EV[0],
+                                      []( const EMat3& K, const Eigen::Vector3f& V ) -> Eigen::Vector3f
+                                      { return K * V; } );
               } );
 }
 
@@ -617,23 +557,21 @@ void RegisterQuaternion()
     Register( "quat_mul", "latency", "tesk",
               [=]( benchmark::State& St )
               {
-                  CQuaternion K = O.P[0];
-                  Opaque( K );
-                  Latency( St, O.Q[0], [&]( const CQuaternion& Q ) { return Q * K; } );
+                  LatencyWith<CQuaternion>( St, O.P[0], O.Q[0],
+                                            []( const CQuaternion& K, const CQuaternion& Q ) { return Q * K; } );
               } );
     Register( "quat_mul", "latency", "glm",
-              [=]( benchmark::State& St )
-              {
-                  glm::quat K = GP[0];
-                  Opaque( K );
-                  Latency( St, GQ[0], [&]( const glm::quat& Q ) { return Q * K; } );
+              [=]( benchmark::State& St ) {
+                  LatencyWith<glm::quat>( St, GP[0], GQ[0],
+                                          []( const glm::quat& K, const glm::quat& Q ) { return Q * K; } );
               } );
     Register( "quat_mul", "latency", "eigen",
               [=]( benchmark::State& St )
               {
-                  Eigen::Quaternionf K = EP[0];
-                  Opaque( K );
-                  Latency( St, EQ[0], [&]( const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf { return Q * K; } );
+                  LatencyWith<Eigen::Quaternionf>(
+                      St, EP[0], EQ[0],
+                      []( const Eigen::Quaternionf& K, const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf
+                      { return Q * K; } );
               } );
 
     Register( "quat_rotate", "throughput", "tesk",
@@ -647,23 +585,22 @@ void RegisterQuaternion()
     Register( "quat_rotate", "latency", "tesk",
               [=]( benchmark::State& St )
               {
-                  CQuaternion K = O.Q[0];
-                  Opaque( K );
-                  Latency( St, O.V3[0], [&]( const CVector3f& V ) { return K.CalcRotatedVector( V ); } );
+                  LatencyWith<CQuaternion>( St, O.Q[0], O.V3[0],
+                                            []( const CQuaternion& K, const CVector3f& V )
+                                            { return K.CalcRotatedVector( V ); } );
               } );
     Register( "quat_rotate", "latency", "glm",
-              [=]( benchmark::State& St )
-              {
-                  glm::quat K = GQ[0];
-                  Opaque( K );
-                  Latency( St, GV[0], [&]( const glm::vec3& V ) { return K * V; } );
+              [=]( benchmark::State& St ) {
+                  LatencyWith<glm::quat>( St, GQ[0], GV[0],
+                                          []( const glm::quat& K, const glm::vec3& V ) { return K * V; } );
               } );
     Register( "quat_rotate", "latency", "eigen",
               [=]( benchmark::State& St )
               {
-                  Eigen::Quaternionf K = EQ[0];
-                  Opaque( K );
-                  Latency( St, EV[0], [&]( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return K * V; } );
+                  LatencyWith<Eigen::Quaternionf>(
+                      St, EQ[0], EV[0],
+                      []( const Eigen::Quaternionf& K, const Eigen::Vector3f& V ) -> Eigen::Vector3f
+                      { return K * V; } );
               } );
 
     Register( "quat_to_mat3", "throughput", "tesk",
