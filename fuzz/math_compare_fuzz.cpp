@@ -82,26 +82,25 @@ void CheckScalar( CFuzzInput& Input )
     }
 }
 
+// The promises of one two-argument AlmostEqual, given the elements it compares.
+template <typename T, std::size_t N>
+void CheckComparison( const T& A, const T& B, const float ( &ElementsA )[N], const float ( &ElementsB )[N] )
+{
+    const bool Result = AlmostEqual( A, B );
+    TESK_FUZZ_CHECK( Result == AlmostEqual( B, A ) );
+    TESK_FUZZ_CHECK( Result == AllPass( ElementsA, ElementsB ) );
+    TESK_FUZZ_CHECK( !( Result && ( AnyNaN( ElementsA ) || AnyNaN( ElementsB ) ) ) );
+}
+
 void CheckVectors( CFuzzInput& Input )
 {
     float A[4];
     float B[4];
     TakePair( Input, A, B );
-    const CVector3f A3( A[0], A[1], A[2] );
-    const CVector3f B3( B[0], B[1], B[2] );
-    const bool Result3 = AlmostEqual( A3, B3 );
-    TESK_FUZZ_CHECK( Result3 == AlmostEqual( B3, A3 ) );
-    const float A3Elements[3] = { A[0], A[1], A[2] };
-    const float B3Elements[3] = { B[0], B[1], B[2] };
-    TESK_FUZZ_CHECK( Result3 == AllPass( A3Elements, B3Elements ) );
-    TESK_FUZZ_CHECK( !( Result3 && ( AnyNaN( A3Elements ) || AnyNaN( B3Elements ) ) ) );
-
-    const CVector4f A4( A[0], A[1], A[2], A[3] );
-    const CVector4f B4( B[0], B[1], B[2], B[3] );
-    const bool Result4 = AlmostEqual( A4, B4 );
-    TESK_FUZZ_CHECK( Result4 == AlmostEqual( B4, A4 ) );
-    TESK_FUZZ_CHECK( Result4 == AllPass( A, B ) );
-    TESK_FUZZ_CHECK( !( Result4 && ( AnyNaN( A ) || AnyNaN( B ) ) ) );
+    const float A3[3] = { A[0], A[1], A[2] };
+    const float B3[3] = { B[0], B[1], B[2] };
+    CheckComparison( CVector3f( A[0], A[1], A[2] ), CVector3f( B[0], B[1], B[2] ), A3, B3 );
+    CheckComparison( CVector4f( A[0], A[1], A[2], A[3] ), CVector4f( B[0], B[1], B[2], B[3] ), A, B );
 }
 
 void CheckMatrices( CFuzzInput& Input )
@@ -109,18 +108,12 @@ void CheckMatrices( CFuzzInput& Input )
     CMatrix3f A3;
     CMatrix3f B3;
     TakePair( Input, A3.m, B3.m );
-    const bool Result3 = AlmostEqual( A3, B3 );
-    TESK_FUZZ_CHECK( Result3 == AlmostEqual( B3, A3 ) );
-    TESK_FUZZ_CHECK( Result3 == AllPass( A3.m, B3.m ) );
-    TESK_FUZZ_CHECK( !( Result3 && ( AnyNaN( A3.m ) || AnyNaN( B3.m ) ) ) );
+    CheckComparison( A3, B3, A3.m, B3.m );
 
     CMatrix4f A4;
     CMatrix4f B4;
     TakePair( Input, A4.m, B4.m );
-    const bool Result4 = AlmostEqual( A4, B4 );
-    TESK_FUZZ_CHECK( Result4 == AlmostEqual( B4, A4 ) );
-    TESK_FUZZ_CHECK( Result4 == AllPass( A4.m, B4.m ) );
-    TESK_FUZZ_CHECK( !( Result4 && ( AnyNaN( A4.m ) || AnyNaN( B4.m ) ) ) );
+    CheckComparison( A4, B4, A4.m, B4.m );
 }
 
 void CheckInverseWithCheck( CFuzzInput& Input )
