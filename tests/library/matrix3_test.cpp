@@ -6,6 +6,8 @@
 #include <tesk_core/Quaternion.h>
 #include <tesk_core/Random.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -32,14 +34,7 @@ CMatrix3f FromRows( float a, float b, float c, float d, float e, float f, float 
 
 bool Equal( const CMatrix3f& A, const CMatrix3f& B )
 {
-    for ( int i = 0; i < 9; ++i )
-    {
-        if ( A.m[i] != B.m[i] )
-        {
-            return false;
-        }
-    }
-    return true;
+    return std::equal( std::begin( A.m ), std::end( A.m ), std::begin( B.m ) );
 }
 
 const CMatrix3f Sample = FromRows( 1, 2, 3, 4, 5, 6, 7, 8, 10 );

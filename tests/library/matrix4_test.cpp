@@ -5,8 +5,10 @@
 #include <tesk_core/Matrix4f.h>
 #include <tesk_core/Random.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -47,14 +49,7 @@ CMatrix4f Diagonal( float a, float b, float c, float d )
 // Element values, so -0 equals +0.
 bool Equal( const CMatrix4f& A, const CMatrix4f& B )
 {
-    for ( int i = 0; i < 16; ++i )
-    {
-        if ( A.m[i] != B.m[i] )
-        {
-            return false;
-        }
-    }
-    return true;
+    return std::equal( std::begin( A.m ), std::end( A.m ), std::begin( B.m ) );
 }
 
 bool BitsEqual( const CMatrix4f& A, const CMatrix4f& B )
