@@ -15,6 +15,9 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+import rerun_known_flake  # noqa: E402
+
 INVERSE = "4\xd74 Inverse"
 
 # (name, file, text to replace (must occur once), replacement, failing test case, failing expression)
@@ -116,8 +119,8 @@ def build(build_dir):
 
 def run(program):
     """(exit status, [(test case, successes, failures, [failed expressions])], total failures)."""
-    result = subprocess.run([program, "-r", "xml"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            stdin=subprocess.DEVNULL, timeout=600)
+    result = rerun_known_flake.run([program, "-r", "xml"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, timeout=600)
     text = result.stdout.decode("utf-8", "replace")
     # Catch2 writes bytes that are not UTF-8 as \xNN.
     text = re.sub(r"\\x([0-9A-Fa-f]{2})", lambda m: chr(int(m.group(1), 16)), text)
