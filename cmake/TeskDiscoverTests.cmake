@@ -9,7 +9,7 @@ function(tesk_discover_tests target)
     get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
     list(JOIN arg_LABELS ";" labels)
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/discover_catch_tests.py"
+        COMMAND ${Python3_EXECUTABLE} "${PROJECT_SOURCE_DIR}/cmake/discover_catch_tests.py"
             "${script}" "${labels}" -- ${arg_RUNNER} ${emulator} "$<TARGET_FILE:${target}>"
         BYPRODUCTS "${script}"
         COMMENT "Listing the test cases of ${target}"

@@ -3,8 +3,13 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+find_program(TESK_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(NOT TESK_MINGW_CXX)
+    message(FATAL_ERROR "x86_64-w64-mingw32-g++-posix not found: install the Debian package "
+        "g++-mingw-w64-x86-64-posix (scripts/setup.sh does)")
+endif()
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_CXX_COMPILER ${TESK_MINGW_CXX})
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ python3
     catch2
-    g++-mingw-w64-x86-64-posix wine64
+    g++-mingw-w64-x86-64-posix wine wine64
     valgrind clang libclang-rt-14-dev clang-tidy cppcheck clang-format
     libbenchmark-dev libglm-dev libeigen3-dev
 )

@@ -275,6 +275,38 @@ void RefFromTwoVectors( const float* a, const float* b, float* Result )
     RefNormalized( q, Result );
 }
 
+// The C runtime's sinf and cosf, the same calls the library makes: their last bits differ
+// between runtimes, but within one program both sides see the same values.
+void RefMatrixFromAxisAngle( const float* Axis, float Angle, float* m )
+{
+    const float x = Axis[0];
+    const float y = Axis[1];
+    const float z = Axis[2];
+    const float c = std::cos( Angle );
+    const float s = std::sin( Angle );
+    const float t = 1.0f - c;
+    m[0] = ( x * x ) * t + c;
+    m[1] = z * s + ( x * y ) * t;
+    m[2] = ( x * z ) * t - y * s;
+    m[3] = ( x * y ) * t - z * s;
+    m[4] = ( y * y ) * t + c;
+    m[5] = x * s + ( y * z ) * t;
+    m[6] = y * s + ( x * z ) * t;
+    m[7] = ( y * z ) * t - x * s;
+    m[8] = ( z * z ) * t + c;
+}
+
+void RefQuaternionFromAxisAngle( const float* Axis, float Angle, float* q )
+{
+    const float h = Angle * 0.5f;
+    const float s = std::sin( h );
+    const float c = std::cos( h );
+    q[0] = Axis[0] * s;
+    q[1] = Axis[1] * s;
+    q[2] = Axis[2] * s;
+    q[3] = c;
+}
+
 // ---- Inputs ---------------------------------------------------------------------------------
 
 // SplitMix64: fast, and every seed gives a full-period stream.
@@ -616,6 +648,8 @@ int main( int ArgumentCount, char** Arguments )
     CCheck RotationMatrix( "CQuaternion::CalcRotationMatrix" );
     CCheck Normalized( "CQuaternion::CalcNormalized" );
     CCheck TwoVectors( "CQuaternion::FromTwoVectors" );
+    CCheck MatrixAxisAngle( "CMatrix3f::FromAxisAngle" );
+    CCheck QuaternionAxisAngle( "CQuaternion::FromAxisAngle" );
 
     for ( long long n = 0; n < Count; ++n )
     {
@@ -774,13 +808,34 @@ int main( int ArgumentCount, char** Arguments )
             const int TwoSizes[] = { 3, 3 };
             TwoVectors.Compare( Expected, Actual, 4, TwoInputs, TwoSizes, 2 );
         }
+        {
+            // Axes from the vector parts of rotations with angles in [-2 pi, 2 pi), or any floats.
+            float Axis[3] = { V[0], V[1], V[2] };
+            float Angle = V[3];
+            if ( Stream.Below( 2 ) == 0 )
+            {
+                float q[4];
+                DrawRotation( Stream, q );
+                std::memcpy( Axis, q, sizeof Axis );
+                Angle = Draw( Stream, Uniform ) * 0x1.921fb6p+2f;
+            }
+            const float* const Inputs[] = { Axis, &Angle };
+            const int Sizes[] = { 3, 1 };
+            RefMatrixFromAxisAngle( Axis, Angle, Expected );
+            Unpack( CMatrix3f::FromAxisAngle( Make<CVector3f>( Axis ), Angle ), Actual );
+            MatrixAxisAngle.Compare( Expected, Actual, 9, Inputs, Sizes, 2 );
+            RefQuaternionFromAxisAngle( Axis, Angle, Expected );
+            Unpack( CQuaternion::FromAxisAngle( Make<CVector3f>( Axis ), Angle ), Actual );
+            QuaternionAxisAngle.Compare( Expected, Actual, 4, Inputs, Sizes, 2 );
+        }
     }
 
     bool Passed = true;
     for ( const CCheck* Check :
-          { &Product4, &Vector4, &Scalar4, &Transpose4, &Determinant4, &Inverse4, &InverseWithCheck4, &TransformVector,
-            &TransformScalar, &TransformMatrices, &AlmostEqual4, &Product3, &Vector3, &ProductQ, &Rotate,
-            &RotationMatrix, &Normalized, &TwoVectors } )
+          { &Product4,       &Vector4,           &Scalar4,         &Transpose4,      &Determinant4,
+            &Inverse4,       &InverseWithCheck4, &TransformVector, &TransformScalar, &TransformMatrices,
+            &AlmostEqual4,   &Product3,          &Vector3,         &ProductQ,        &Rotate,
+            &RotationMatrix, &Normalized,        &TwoVectors,      &MatrixAxisAngle, &QuaternionAxisAngle } )
     {
         Passed = Check->Report() && Passed;
     }

@@ -11,13 +11,23 @@
 //   grandchild           starts itself as late-writer with its stdout and stderr, then exits
 //   late-writer          waits until its parent has exited, then writes a line on each stream
 //   descriptors          (Linux) its open descriptors and signal dispositions, on both streams
-//   interrupt            (Linux) "ready\n", then on SIGINT a line on each stream
+//   handles              (Windows) the kind of each standard handle, on both streams
+//   interrupt            "ready\n", then on SIGINT (Linux) or Ctrl-C / Ctrl-Break (Windows) a
+//                        line on each stream
+//   env NAME             the value of the environment variable NAME on stdout, or "(unset)"
+//   handshake OUT ERR    "out\n" on stdout, then waits until the file OUT exists; "err\n" on
+//                        stderr, then waits until ERR exists: a launcher that holds output back
+//                        makes it wait in vain ("timed out" on stderr, status 3)
+//   spawn CLOSED PROGRAM ARGS...
+//                        (Windows) runs PROGRAM with the standard handles named in CLOSED
+//                        (digits 0, 1, 2) null and its own for the others; exits with its status
 //   error-text CODE      the system's text for an error code, as the launcher prints it
 //   where                its own path, UTF-8, on stdout
 //   repeat MIB CHUNK     MIB MiB of one repeated CHUNK-byte buffer on stdout (cheap to make)
 //   timed COUNT MS       COUNT lines on stdout, each the monotonic clock in ns when written,
 //                        MS milliseconds apart
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +162,39 @@ int Timed( std::uint64_t count, unsigned milliseconds )
     return 0;
 }
 
+bool FileExists( const std::string& path );
+
+bool WaitForFile( const std::string& path )
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds( 60 );
+    while ( !FileExists( path ) )
+    {
+        if ( std::chrono::steady_clock::now() > deadline )
+        {
+            return false;
+        }
+        SleepMilliseconds( 5 );
+    }
+    return true;
+}
+
+int Handshake( const std::string& outFlag, const std::string& errFlag )
+{
+    Put( stdout, "out\n" );
+    if ( !WaitForFile( outFlag ) )
+    {
+        Put( stderr, "timed out\n" );
+        return 3;
+    }
+    Put( stderr, "err\n" );
+    if ( !WaitForFile( errFlag ) )
+    {
+        Put( stderr, "timed out\n" );
+        return 3;
+    }
+    return 0;
+}
+
 #if defined( _WIN32 )
 
 // Wine's performance counter is CLOCK_MONOTONIC_RAW in 100 ns units.
@@ -174,6 +217,15 @@ std::string ToUtf8( const wchar_t* text )
     const int size = WideCharToMultiByte( CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr );
     std::string out( static_cast<std::size_t>( size ), '\0' );
     WideCharToMultiByte( CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr );
+    out.resize( out.size() - 1 );
+    return out;
+}
+
+std::wstring ToWide( const std::string& text )
+{
+    const int size = MultiByteToWideChar( CP_UTF8, 0, text.c_str(), -1, nullptr, 0 );
+    std::wstring out( static_cast<std::size_t>( size ), L'\0' );
+    MultiByteToWideChar( CP_UTF8, 0, text.c_str(), -1, &out[0], size );
     out.resize( out.size() - 1 );
     return out;
 }
@@ -246,14 +298,144 @@ void WaitForEndOfInput()
     }
 }
 
+bool FileExists( const std::string& path )
+{
+    return GetFileAttributesW( ToWide( path ).c_str() ) != INVALID_FILE_ATTRIBUTES;
+}
+
 int Descriptors()
 {
     return 20;
 }
 
+const char* HandleKind( DWORD which )
+{
+    const HANDLE handle = GetStdHandle( which );
+    if ( handle == nullptr || handle == INVALID_HANDLE_VALUE )
+    {
+        return "none";
+    }
+    switch ( GetFileType( handle ) )
+    {
+    case FILE_TYPE_PIPE:
+        return "pipe";
+    case FILE_TYPE_DISK:
+        return "disk";
+    case FILE_TYPE_CHAR:
+        return "char";
+    default:
+        return "unknown";
+    }
+}
+
+int Handles()
+{
+    const std::string report = std::string( "stdin " ) + HandleKind( STD_INPUT_HANDLE ) + "\nstdout " +
+                               HandleKind( STD_OUTPUT_HANDLE ) + "\nstderr " + HandleKind( STD_ERROR_HANDLE ) + "\n";
+    Put( stdout, report );
+    Put( stderr, report );
+    return 0;
+}
+
+HANDLE gInterrupted = nullptr;
+
+BOOL WINAPI OnControl( DWORD event )
+{
+    if ( event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT )
+    {
+        SetEvent( gInterrupted );
+        return TRUE;
+    }
+    return FALSE;
+}
+
 int Interrupt()
 {
-    return 20;
+    gInterrupted = CreateEventW( nullptr, TRUE, FALSE, nullptr );
+    SetConsoleCtrlHandler( OnControl, TRUE );
+    Put( stdout, "ready\n" );
+    if ( WaitForSingleObject( gInterrupted, 120000 ) != WAIT_OBJECT_0 )
+    {
+        Put( stderr, "no interrupt came\n" );
+        return 3;
+    }
+    Put( stdout, "interrupted, out\n" );
+    Put( stderr, "interrupted, err\n" );
+    return 0;
+}
+
+// One argument as the C runtime splits command lines: quoted when needed, backslashes doubled
+// only before a quote.
+std::wstring Quoted( const std::wstring& argument )
+{
+    if ( !argument.empty() && argument.find_first_of( L" \t\"" ) == std::wstring::npos )
+    {
+        return argument;
+    }
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for ( const wchar_t c : argument )
+    {
+        if ( c == L'\\' )
+        {
+            ++backslashes;
+            continue;
+        }
+        out.append( c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\' );
+        backslashes = 0;
+        out.push_back( c );
+    }
+    out.append( 2 * backslashes, L'\\' );
+    out.push_back( L'"' );
+    return out;
+}
+
+int Spawn( const std::vector<std::string>& arguments )
+{
+    if ( arguments.size() < 4 )
+    {
+        return 30;
+    }
+    const std::string& closed = arguments[2];
+    const std::wstring program = ToWide( arguments[3] );
+    std::wstring commandLine;
+    for ( std::size_t i = 3; i < arguments.size(); ++i )
+    {
+        commandLine += ( i > 3 ? L" " : L"" ) + Quoted( ToWide( arguments[i] ) );
+    }
+    const auto handle = [&]( char digit, DWORD which )
+    { return closed.find( digit ) != std::string::npos ? nullptr : GetStdHandle( which ); };
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.hStdInput = handle( '0', STD_INPUT_HANDLE );
+    startup.hStdOutput = handle( '1', STD_OUTPUT_HANDLE );
+    startup.hStdError = handle( '2', STD_ERROR_HANDLE );
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info{};
+    if ( !CreateProcessW( program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                          &info ) )
+    {
+        return 31;
+    }
+    CloseHandle( info.hThread );
+    WaitForSingleObject( info.hProcess, INFINITE );
+    DWORD status = 32;
+    GetExitCodeProcess( info.hProcess, &status );
+    CloseHandle( info.hProcess );
+    return static_cast<int>( status );
+}
+
+std::string Environment( const std::string& name )
+{
+    const std::wstring wideName = ToWide( name );
+    const DWORD size = GetEnvironmentVariableW( wideName.c_str(), nullptr, 0 );
+    if ( size == 0 )
+    {
+        return "(unset)";
+    }
+    std::wstring value( size, L'\0' );
+    value.resize( GetEnvironmentVariableW( wideName.c_str(), &value[0], size ) );
+    return ToUtf8( value.c_str() );
 }
 
 std::string ErrorText( unsigned long code )
@@ -329,6 +511,27 @@ void WaitForEndOfInput()
     {
         errno = 0;
     }
+}
+
+bool FileExists( const std::string& path )
+{
+    return access( path.c_str(), F_OK ) == 0;
+}
+
+int Handles()
+{
+    return 20;
+}
+
+int Spawn( const std::vector<std::string>& )
+{
+    return 20;
+}
+
+std::string Environment( const std::string& name )
+{
+    const char* value = std::getenv( name.c_str() );
+    return value != nullptr ? value : "(unset)";
 }
 
 const char* Disposition( int signal )
@@ -480,6 +683,23 @@ int main( int argc, char** argv )
     if ( mode == "descriptors" )
     {
         return Descriptors();
+    }
+    if ( mode == "handles" )
+    {
+        return Handles();
+    }
+    if ( mode == "env" && arguments.size() == 3 )
+    {
+        Put( stdout, Environment( arguments[2] ) + "\n" );
+        return 0;
+    }
+    if ( mode == "handshake" && arguments.size() == 4 )
+    {
+        return Handshake( arguments[2], arguments[3] );
+    }
+    if ( mode == "spawn" )
+    {
+        return Spawn( arguments );
     }
     if ( mode == "interrupt" )
     {

@@ -7,12 +7,15 @@ Each run copies the launcher and the fake game (under the game's name) into a fr
 directory. With an EMULATOR (cmake/wine-run.sh PREFIX) the programs are Windows executables
 run under Wine.
 """
+import errno
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 TIMEOUT = 300  # seconds; a launcher that deadlocks fails here instead of hanging the suite
 
@@ -74,6 +77,11 @@ class Setup:
     def game_alone(self, *args):
         """Runs the fake game directly, without a launcher."""
         return self.run(self.command(self.game_build, *args))
+
+
+def windows_path(path):
+    """A Unix path as Wine's Windows programs name it (drive Z: is the Unix root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def expect_copied(result, out, err, what):
@@ -300,22 +308,35 @@ def scenario_reader_gone(setup):
 
 
 def scenario_closed_stdio(setup):
-    """The launcher started with some of its own standard streams closed."""
+    """The launcher started with some of its own standard streams closed.
+
+    Natively the streams are closed descriptors. Under Wine a descriptor closed before Wine
+    starts is taken by Wine itself (its server socket or a directory lands on fd 0 or 1, and
+    the program's standard handle then names that), so there a Windows parent, the fake game in
+    spawn mode, starts the launcher with null standard handles, as a Windows program would.
+    """
     directory = setup.install()
-    mode = "descriptors" if not setup.windows else "write"
-    report = (b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT default\nSIGPIPE default\n" if not setup.windows
-              else b"game output\n")
-    args = ["descriptors"] if not setup.windows else ["write", report.hex(), report.hex()]
+    if setup.windows:
+        report = b"game output\n"
+        args = ["write", report.hex(), report.hex()]
+    else:
+        report = b"fd 0 /dev/null\nfd 1 pipe\nfd 2 pipe\nSIGINT default\nSIGPIPE default\n"
+        args = ["descriptors"]
     cases = [
-        ("stdin", "<&-", report, report),
-        ("stdout", ">&-", b"", report),
-        ("stderr", "2>&-", report, b""),
-        ("stdin and stdout", "<&- >&-", b"", report),
-        ("stdin and stderr", "<&- 2>&-", report, b""),
+        ("stdin", "0", report, report),
+        ("stdout", "1", b"", report),
+        ("stderr", "2", report, b""),
+        ("stdin and stdout", "01", b"", report),
+        ("stdin and stderr", "02", report, b""),
     ]
-    for closed, redirection, out, err in cases:
-        result = setup.run(setup.launcher_command(directory, *args), wrap='exec "$@" ' + redirection)
-        expect_copied(result, out, err, "%s closed (%s mode)" % (closed, mode))
+    for closed, streams, out, err in cases:
+        if setup.windows:
+            launcher = os.path.join(directory, setup.launcher_name)
+            result = setup.run(setup.command(setup.game_build, "spawn", streams, windows_path(launcher), *args))
+        else:
+            redirection = " ".join({"0": "<&-", "1": ">&-", "2": "2>&-"}[s] for s in streams)
+            result = setup.run(setup.launcher_command(directory, *args), wrap='exec "$@" ' + redirection)
+        expect_copied(result, out, err, "%s closed" % closed)
 
 
 def scenario_descriptors(setup):
@@ -339,8 +360,9 @@ def scenario_descriptors(setup):
 
 
 def scenario_interrupt(setup):
-    """Linux: SIGINT to the whole process group, as a terminal's Ctrl-C sends it. The launcher
-    stays and copies what the game prints on its way out."""
+    """SIGINT to the whole process group, as a terminal's Ctrl-C sends it; Wine hands it to each
+    of its Windows processes as CTRL_C_EVENT. The launcher stays and copies what the game prints
+    on its way out. (Wine's server lives in a session of its own and is not signalled.)"""
     directory = setup.install()
     process = subprocess.Popen(setup.launcher_command(directory, "interrupt"), stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=setup.env,
@@ -359,6 +381,116 @@ def scenario_interrupt(setup):
         process.wait()
     expect_copied((process.returncode, stdout, stderr), b"interrupted, out\n", b"interrupted, err\n",
                   "SIGINT to the launcher and the game")
+
+
+def scenario_handles(setup):
+    """Windows: the game's standard output and error are the launcher's pipes, not the
+    launcher's own handles, and it has no standard input. The launcher writes to files here, so
+    a game that inherited the launcher's own handles would report them as disk files."""
+    directory = setup.install()
+    out_path = os.path.join(setup.temp, "stdout.txt")
+    err_path = os.path.join(setup.temp, "stderr.txt")
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        status = subprocess.run(setup.launcher_command(directory, "handles"), stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=err, env=setup.env, timeout=TIMEOUT).returncode
+    with open(out_path, "rb") as out, open(err_path, "rb") as err:
+        result = (status, out.read(), err.read())
+    report = b"stdin none\nstdout pipe\nstderr pipe\n"
+    expect_copied(result, report, report, "the game's standard handles")
+
+
+def scenario_environment(setup):
+    """The game inherits the launcher's environment."""
+    directory = setup.install()
+    setup.env["TESK_LAUNCHER_TEST"] = "a value with spaces, \u00fcn\u00ef and = signs"
+    result = setup.run(setup.launcher_command(directory, "env", "TESK_LAUNCHER_TEST"))
+    expect_copied(result, setup.env["TESK_LAUNCHER_TEST"].encode() + b"\n", b"", "a variable of the launcher's")
+
+
+def read_lines_until(stream, wanted, timeout):
+    """Reads lines from stream on a thread until one equals wanted; the lines read, or None on
+    timeout."""
+    lines = []
+    found = threading.Event()
+
+    def reader():
+        for line in iter(stream.readline, b""):
+            lines.append(line)
+            if line == wanted:
+                found.set()
+                return
+
+    threading.Thread(target=reader, daemon=True).start()
+    return lines if found.wait(timeout) else None
+
+
+def scenario_unbuffered(setup):
+    """Each chunk reaches the launcher's output while the game goes on: the game writes a line
+    on one stream and waits until the test has seen it there, on stdout and then on stderr. A
+    launcher that buffered its output would hold the line back until the game ended."""
+    directory = setup.install()
+    flags = [os.path.join(setup.temp, name) for name in ("out-seen", "err-seen")]
+    names = [windows_path(flag) if setup.windows else flag for flag in flags]
+    process = subprocess.Popen(setup.launcher_command(directory, "handshake", *names), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=setup.env)
+    try:
+        for stream, line, flag in ((process.stdout, b"out\n", flags[0]), (process.stderr, b"err\n", flags[1])):
+            if read_lines_until(stream, line, 30) is None:
+                raise Fail("%r did not arrive while the game waited for it: the launcher holds its output back"
+                           % line)
+            open(flag, "w").close()
+        rest_out, rest_err = process.communicate(timeout=TIMEOUT)
+    finally:
+        process.kill()
+        process.wait()
+    check(process.returncode == 0 and rest_out == b"" and rest_err == b"",
+          "the launcher exited with %d after the handshake" % process.returncode, ("stderr", rest_err))
+
+
+def scenario_chunks(setup):
+    """The launcher passes the output on in chunks of at most 2048 bytes. Its standard output and
+    standard error are sequenced-packet sockets here, which keep the bounds of every write, while
+    the game writes up to 300000 bytes at a time on each stream."""
+    directory = setup.install()
+    mib = 2
+    pairs = [socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET) for _ in range(2)]
+    received = [[], []]
+
+    def reader(s):
+        while True:
+            message = pairs[s][0].recv(1 << 20)
+            if not message:
+                return
+            received[s].append(message)
+
+    process = subprocess.Popen(setup.launcher_command(directory, "large", str(mib)), stdin=subprocess.DEVNULL,
+                               stdout=pairs[0][1].fileno(), stderr=pairs[1][1].fileno(), env=setup.env)
+    for _, ours in pairs:
+        ours.close()
+    threads = [threading.Thread(target=reader, args=(s,)) for s in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(TIMEOUT)
+    status = process.wait(timeout=TIMEOUT)
+    for own, _ in pairs:
+        own.close()
+    for s, name in enumerate(("stdout", "stderr")):
+        sizes = [len(message) for message in received[s]]
+        check(b"".join(received[s]) == large_stream(s, mib << 20), "%s: the data differs" % name)
+        check(max(sizes) <= 2048, "%s: writes of up to %d bytes, expected at most 2048" % (name, max(sizes)))
+    check(status == 0, "launcher exited with %d" % status)
+
+
+def scenario_thread_failure(setup):
+    """Linux: the copier thread cannot be started (a preloaded library makes pthread_create fail
+    with EAGAIN): one failure line with its label and status 1."""
+    shim = os.environ.get("TESK_NO_THREADS_SHIM")
+    check(shim and os.path.exists(shim), "TESK_NO_THREADS_SHIM does not name the library that makes threads fail")
+    directory = setup.install()
+    setup.env["LD_PRELOAD"] = shim
+    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "std::thread", errno.EAGAIN,
+                        "no thread can be started")
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): function

@@ -5,7 +5,20 @@
 #include <tesk_core/Random.h>
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
+
+#if defined( _WIN32 )
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 static_assert( std::is_trivially_copyable<CRandom>::value, "" );
 static_assert( sizeof( CRandom ) == 2 * sizeof( uint32 ), "" );
@@ -140,11 +153,29 @@ TEST_CASE( "CRandom sequences", "[random]" )
     REQUIRE( Bits( OtherSeed.NextFloat() ) != Bits( SameStart.NextFloat() ) );
 }
 
+namespace
+{
+// The system's high-resolution counter, read here rather than through the library, so that a
+// library that read another clock or other bits of it could not agree with itself.
+std::uint64_t SystemCounter()
+{
+#if defined( _WIN32 )
+    LARGE_INTEGER Count;
+    QueryPerformanceCounter( &Count );
+    return static_cast<std::uint64_t>( Count.QuadPart );
+#else
+    timespec Now{};
+    clock_gettime( CLOCK_MONOTONIC, &Now );
+    return static_cast<std::uint64_t>( Now.tv_sec ) * 1000000000u + static_cast<std::uint64_t>( Now.tv_nsec );
+#endif
+}
+} // namespace
+
 TEST_CASE( "Default construction reads the performance counter", "[random]" )
 {
-    const std::uint64_t Before = CRandom::ReadPerformanceCounter();
+    const std::uint64_t Before = SystemCounter();
     const CRandom Random;
-    const std::uint64_t After = CRandom::ReadPerformanceCounter();
+    const std::uint64_t After = SystemCounter();
     REQUIRE( After >= Before );
     REQUIRE( Random.Seed == 0u );
     // The low 32 bits of a reading between the two, counted modulo 2^32.
