@@ -334,11 +334,12 @@ void RegisterMatrix4()
 
     Register( "mat4_inverse", "throughput", "tesk",
               [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return CalcInverse( O.A4[i] ); } ); } );
+    // The peers write into place as their users would: Eigen's inverse() is an expression that
+    // the assignment evaluates straight into its destination.
     Register( "mat4_inverse", "throughput", "glm",
-              [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::inverse( GA[i] ); } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOut[i] = glm::inverse( GA[i] ); } ); } );
     Register( "mat4_inverse", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              { Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].inverse(); } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i] = EA[i].inverse(); } ); } );
     Register( "mat4_inverse", "latency", "tesk",
               [=]( benchmark::State& St )
               { Latency( St, O.A4[0], []( const CMatrix4f& M ) { return CalcInverse( M ); } ); } );

@@ -1,16 +1,16 @@
-# tesk_discover_tests(<target> LABELS <labels>... [RUNNER <command>...])
+# tesk_discover_tests(<target> LABELS <labels>...)
 #
 # Makes each Catch2 test case of <target> a CTest test of its own. The test cases are listed
 # after every build of <target> (under the cross-compiling emulator when there is one) and
-# read by CTest when it starts. RUNNER goes in front of every command, emulator included.
+# read by CTest when it starts.
 function(tesk_discover_tests target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS;RUNNER")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LABELS")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake")
     get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
     list(JOIN arg_LABELS ";" labels)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${Python3_EXECUTABLE} "${PROJECT_SOURCE_DIR}/cmake/discover_catch_tests.py"
-            "${script}" "${labels}" -- ${arg_RUNNER} ${emulator} "$<TARGET_FILE:${target}>"
+            "${script}" "${labels}" -- ${emulator} "$<TARGET_FILE:${target}>"
         BYPRODUCTS "${script}"
         COMMENT "Listing the test cases of ${target}"
         VERBATIM)

@@ -26,6 +26,7 @@ PY
 # take the longest to analyse.
 mapfile -t sources < <(grep -L 'define CATCH_CONFIG_MAIN' "${sources[@]}")
 mapfile -t windows_sources < <(git ls-files '*Windows*.cpp')
+[ ${#windows_sources[@]} -gt 0 ] || { echo "lint: no Windows sources listed (is git installed?)" >&2; exit 1; }
 mingw_includes=()
 while read -r dir; do
     case "$dir" in */include-fixed | *-posix/include) ;; *) mingw_includes+=("-isystem$dir") ;; esac
@@ -49,6 +50,7 @@ fi
 # cppcheck reads every tracked source, with our include directory only: the standard headers
 # come from cppcheck's own descriptions of the libraries.
 mapfile -t all_sources < <(git ls-files '*.cpp')
+[ ${#all_sources[@]} -gt 0 ] || { echo "lint: no sources listed (is git installed?)" >&2; exit 1; }
 echo "cppcheck: ${#all_sources[@]} files"
 cppcheck --quiet --std=c++17 --language=c++ --error-exitcode=1 --inline-suppr \
     --enable=warning,style,performance,portability --library=std --library=posix --library=windows \

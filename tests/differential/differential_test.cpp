@@ -93,30 +93,42 @@ float RefDeterminant4( const float* m )
     return n.a[0] * n.b[5] - n.a[1] * n.b[4] + n.a[2] * n.b[3] + n.a[3] * n.b[2] - n.a[4] * n.b[1] + n.a[5] * n.b[0];
 }
 
-// The library's grouping: each cofactor expands along the column it keeps from the other
-// column pair, its sign carried by the elements.
-void RefInverse4( const float* m, float* Adj )
+// The library's inverse: each cofactor expands along the column it keeps from the other column
+// pair, its sign carried by the elements; the minors and the three-term sums are evaluated in
+// double and each adjugate element rounded to float once; the determinant, the reciprocal and
+// the scaling are float.
+void RefInverse4( const float* mf, float* Adj )
 {
-    const SRefMinors n = RefMinors( m );
-    const float* a = n.a;
-    const float* b = n.b;
-    Adj[0] = m[5] * b[5] - m[6] * b[4] + m[7] * b[3];
-    Adj[1] = -m[1] * b[5] + m[2] * b[4] - m[3] * b[3];
-    Adj[2] = m[13] * a[5] - m[14] * a[4] + m[15] * a[3];
-    Adj[3] = -m[9] * a[5] + m[10] * a[4] - m[11] * a[3];
-    Adj[4] = -m[4] * b[5] + m[6] * b[2] - m[7] * b[1];
-    Adj[5] = m[0] * b[5] - m[2] * b[2] + m[3] * b[1];
-    Adj[6] = -m[12] * a[5] + m[14] * a[2] - m[15] * a[1];
-    Adj[7] = m[8] * a[5] - m[10] * a[2] + m[11] * a[1];
-    Adj[8] = m[4] * b[4] - m[5] * b[2] + m[7] * b[0];
-    Adj[9] = -m[0] * b[4] + m[1] * b[2] - m[3] * b[0];
-    Adj[10] = m[12] * a[4] - m[13] * a[2] + m[15] * a[0];
-    Adj[11] = -m[8] * a[4] + m[9] * a[2] - m[11] * a[0];
-    Adj[12] = -m[4] * b[3] + m[5] * b[1] - m[6] * b[0];
-    Adj[13] = m[0] * b[3] - m[1] * b[1] + m[2] * b[0];
-    Adj[14] = -m[12] * a[3] + m[13] * a[1] - m[14] * a[0];
-    Adj[15] = m[8] * a[3] - m[9] * a[1] + m[10] * a[0];
-    const float Determinant = m[0] * Adj[0] + m[1] * Adj[4] + m[2] * Adj[8] + m[3] * Adj[12];
+    static const int Pairs[6][2] = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 } };
+    double m[16];
+    for ( int i = 0; i < 16; ++i )
+    {
+        m[i] = mf[i];
+    }
+    double a[6];
+    double b[6];
+    for ( int k = 0; k < 6; ++k )
+    {
+        const int i = Pairs[k][0];
+        const int j = Pairs[k][1];
+        a[k] = m[i] * m[4 + j] - m[j] * m[4 + i];
+        b[k] = m[8 + i] * m[12 + j] - m[8 + j] * m[12 + i];
+    }
+    const double Cofactors[16] = {
+        m[5] * b[5] - m[6] * b[4] + m[7] * b[3],     -m[1] * b[5] + m[2] * b[4] - m[3] * b[3],
+        m[13] * a[5] - m[14] * a[4] + m[15] * a[3],  -m[9] * a[5] + m[10] * a[4] - m[11] * a[3],
+        -m[4] * b[5] + m[6] * b[2] - m[7] * b[1],    m[0] * b[5] - m[2] * b[2] + m[3] * b[1],
+        -m[12] * a[5] + m[14] * a[2] - m[15] * a[1], m[8] * a[5] - m[10] * a[2] + m[11] * a[1],
+        m[4] * b[4] - m[5] * b[2] + m[7] * b[0],     -m[0] * b[4] + m[1] * b[2] - m[3] * b[0],
+        m[12] * a[4] - m[13] * a[2] + m[15] * a[0],  -m[8] * a[4] + m[9] * a[2] - m[11] * a[0],
+        -m[4] * b[3] + m[5] * b[1] - m[6] * b[0],    m[0] * b[3] - m[1] * b[1] + m[2] * b[0],
+        -m[12] * a[3] + m[13] * a[1] - m[14] * a[0], m[8] * a[3] - m[9] * a[1] + m[10] * a[0],
+    };
+    for ( int i = 0; i < 16; ++i )
+    {
+        Adj[i] = static_cast<float>( Cofactors[i] );
+    }
+    const float Determinant = mf[0] * Adj[0] + mf[1] * Adj[4] + mf[2] * Adj[8] + mf[3] * Adj[12];
     const float Reciprocal = 1.0f / Determinant;
     for ( int i = 0; i < 16; ++i )
     {

@@ -17,7 +17,7 @@
 #endif
 #include <windows.h>
 #else
-#include <time.h>
+#include <ctime>
 #endif
 
 static_assert( std::is_trivially_copyable<CRandom>::value, "" );

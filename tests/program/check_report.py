@@ -4,13 +4,10 @@
 Usage: check_report.py CHECK -- COMMAND...   (COMMAND runs the program, e.g. through wine)
 """
 import argparse
-import os
 import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
-import rerun_known_flake  # noqa: E402
 
 # The registration table: name (bytes, as Catch2 shows them), tag, assertions of a passing run.
 TEST_CASES = [
@@ -28,7 +25,7 @@ TEST_CASES = [
 
 
 def run(command, *args):
-    result = rerun_known_flake.run(list(command) + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    result = subprocess.run(list(command) + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    stdin=subprocess.DEVNULL, timeout=600)
     # The Windows C runtime writes text mode: "\r\n" is a line end like "\n".
     return result.returncode, result.stdout.replace(b"\r\n", b"\n"), result.stderr.replace(b"\r\n", b"\n")

@@ -15,8 +15,6 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
-import rerun_known_flake  # noqa: E402
 
 INVERSE = "4\xd74 Inverse"
 
@@ -44,13 +42,13 @@ VARIANTS = [
      INVERSE, "!CalcInverseWithCheck( M, Inverse )"),
     ("inverse with a wrong sign in a translation cofactor",
      "tesk_core/include/tesk_core/simd/Sse2.h",
-     "Adj3 = CofactorsNegated( E0, M3, O1, M1, O2, M0 );",
-     "Adj3 = CofactorsNegated( E0, M3, _mm_xor_ps( O1, SignMask( true, false, false, false ) ), M1, O2, M0 );",
+     "CofactorPair( X0, N3, X1, N1, X2, N0 )",
+     "CofactorPair( _mm_xor_pd( X0, _mm_set1_pd( -0.0 ) ), N3, X1, N1, X2, N0 )",
      INVERSE, "AlmostEqual( -Pos, MI.GetTranslation() )"),
     ("inverse with a wrong sign in a rotation cofactor",
      "tesk_core/include/tesk_core/simd/Sse2.h",
-     "Adj0 = Cofactors( O1, M5, O2, M4, O3, M3 );",
-     "Adj0 = Cofactors( _mm_xor_ps( O1, SignMask( false, true, false, false ) ), M5, O2, M4, O3, M3 );",
+     "CofactorPair( Y1, N5, Y2, N4, Y3, N3 )",
+     "CofactorPair( Y1, N5, _mm_xor_pd( Y2, _mm_set1_pd( -0.0 ) ), N4, Y3, N3 )",
      INVERSE, "AlmostEqual( MI, MT )"),
     ("per-axis BuildTransform not scaling an element of column 2",
      "tesk_core/include/tesk_core/simd/Sse2.h",
@@ -119,7 +117,7 @@ def build(build_dir):
 
 def run(program):
     """(exit status, [(test case, successes, failures, [failed expressions])], total failures)."""
-    result = rerun_known_flake.run([program, "-r", "xml"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    result = subprocess.run([program, "-r", "xml"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    stdin=subprocess.DEVNULL, timeout=600)
     text = result.stdout.decode("utf-8", "replace")
     # Catch2 writes bytes that are not UTF-8 as \xNN.

@@ -12,6 +12,14 @@
 
 #include <emmintrin.h>
 
+// For the kernels behind out-of-line operations: a compiler that left them as calls would also
+// keep the zero fill of the result that the inlined stores make dead.
+#if defined( _MSC_VER ) && !defined( __clang__ )
+#define TESK_FORCE_INLINE __forceinline
+#else
+#define TESK_FORCE_INLINE inline __attribute__( ( always_inline ) )
+#endif
+
 namespace TeskSse2
 {
 
@@ -162,83 +170,93 @@ inline float Determinant4x4( const float* M ) noexcept
     return _mm_cvtss_f32( Sum );
 }
 
-// One column of the adjugate: lane-wise (X * P - Y * Q) + Z * R.
-inline __m128 Cofactors( __m128 X, __m128 P, __m128 Y, __m128 Q, __m128 Z, __m128 R ) noexcept
+// Two adjugate elements at once, in double: lane-wise (X * P - Y * Q) + Z * R or
+// (X * P - Y * Q) - Z * R. A cofactor whose first term is negative is written with its first
+// two terms swapped: (-a) + b and b - a are the same bits.
+inline __m128d CofactorPair( __m128d X, __m128d P, __m128d Y, __m128d Q, __m128d Z, __m128d R ) noexcept
 {
-    return _mm_add_ps( _mm_sub_ps( _mm_mul_ps( X, P ), _mm_mul_ps( Y, Q ) ), _mm_mul_ps( Z, R ) );
+    return _mm_add_pd( _mm_sub_pd( _mm_mul_pd( X, P ), _mm_mul_pd( Y, Q ) ), _mm_mul_pd( Z, R ) );
 }
 
-// The same sum with Y and Z negated: (X * P + Y * Q) - Z * R. Adding a product equals
-// subtracting its negation, bit for bit, so only the leading element needs its own sign.
-inline __m128 CofactorsNegated( __m128 X, __m128 P, __m128 Y, __m128 Q, __m128 Z, __m128 R ) noexcept
+inline __m128d CofactorPairMinus( __m128d X, __m128d P, __m128d Y, __m128d Q, __m128d Z, __m128d R ) noexcept
 {
-    return _mm_sub_ps( _mm_add_ps( _mm_mul_ps( X, P ), _mm_mul_ps( Y, Q ) ), _mm_mul_ps( Z, R ) );
+    return _mm_sub_pd( _mm_sub_pd( _mm_mul_pd( X, P ), _mm_mul_pd( Y, Q ) ), _mm_mul_pd( Z, R ) );
+}
+
+// Lanes (A[0], B[0], A[1], B[1]) of two double pairs, each rounded to float once.
+inline __m128 InterleaveToFloats( __m128d A, __m128d B ) noexcept
+{
+    return _mm_unpacklo_ps( _mm_cvtpd_ps( A ), _mm_cvtpd_ps( B ) );
 }
 
 // The closed-form inverse: the adjugate times 1 / det, det expanded along column 0.
 //
-// Adjugate element (r, c) is the cofactor of M at (c, r), expanded along the one column it
-// keeps from the other pair, e.g. adj[0] = m5 b5 - m6 b4 + m7 b3, adj[1] = -m1 b5 + m2 b4 - m3 b3,
-// adj[2] = m13 a5 - m14 a4 + m15 a3, adj[3] = -m9 a5 + m10 a4 - m11 a3. In column c of the
-// adjugate the lanes share one shape: the elements come from the rows of (col 1, col 0, col 3,
-// col 2) of M other than row c, the minors are (bK, bK, aK, aK), and the cofactor sign sits on
-// the elements.
+// The cofactors, 2x2 minors and three-term sums, are evaluated in double and each adjugate
+// element is rounded to float once: with float minors an affine matrix's inverse loses a few
+// ulps in its rotation block, enough for (inverse * M) * p to miss p by more than 1e-5 at
+// |p| = 25. A product of two floats is exact in double, so each minor is rounded once. The
+// determinant, the reciprocal and the sixteen scalings stay in float.
 //
-// The kernel is bound by the length of its dependency chain and its shuffles, so the minors
-// are formed directly in their (bK, bK, aK, aK) layout from one shuffle per row and column pair,
-// and the determinant's four products are taken from lane 0 of the adjugate columns, each
-// against an element of column 0 splatted ahead of time, off the chain.
-inline void Inverse4x4( const float* M, float* Result ) noexcept
+// Adjugate element (r, c) is the cofactor of M at (c, r), expanded along the one column it
+// keeps from the other pair, e.g. adj[0] = m5 b5 - m6 b4 + m7 b3, adj[2] = m13 a5 - m14 a4 +
+// m15 a3, where aK, bK are the minors of columns 0-1 and 2-3 over the row pairs (0,1), (0,2),
+// (0,3), (1,2), (1,3), (2,3). Element 4c + r pairs with 4c + r + 2: with Xr = (m[r], m[8 + r])
+// and Yr = (m[4 + r], m[12 + r]) the pair's elements come from Xr or Yr against (bK, aK).
+TESK_FORCE_INLINE void Inverse4x4( const float* M, float* Result ) noexcept
 {
     const __m128 C0 = _mm_loadu_ps( M );
     const __m128 C1 = _mm_loadu_ps( M + 4 );
     const __m128 C2 = _mm_loadu_ps( M + 8 );
     const __m128 C3 = _mm_loadu_ps( M + 12 );
 
-    // Row r of columns (2, 2, 0, 0) and of columns (3, 3, 1, 1).
-    const __m128 L0 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 0, 0, 0, 0 ) );
-    const __m128 L1 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 1, 1, 1, 1 ) );
-    const __m128 L2 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 2, 2, 2, 2 ) );
-    const __m128 L3 = _mm_shuffle_ps( C2, C0, _MM_SHUFFLE( 3, 3, 3, 3 ) );
-    const __m128 R0 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 0, 0, 0, 0 ) );
-    const __m128 R1 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 1, 1, 1, 1 ) );
-    const __m128 R2 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 2, 2, 2, 2 ) );
-    const __m128 R3 = _mm_shuffle_ps( C3, C1, _MM_SHUFFLE( 3, 3, 3, 3 ) );
-    // (bK, bK, aK, aK) over the row pairs (i, j) = (0,1), (0,2), (0,3), (1,2), (1,3), (2,3):
-    // aK = m[i] m[4 + j] - m[j] m[4 + i], bK = m[8 + i] m[12 + j] - m[8 + j] m[12 + i].
-    const __m128 M0 = _mm_sub_ps( _mm_mul_ps( L0, R1 ), _mm_mul_ps( L1, R0 ) );
-    const __m128 M1 = _mm_sub_ps( _mm_mul_ps( L0, R2 ), _mm_mul_ps( L2, R0 ) );
-    const __m128 M2 = _mm_sub_ps( _mm_mul_ps( L0, R3 ), _mm_mul_ps( L3, R0 ) );
-    const __m128 M3 = _mm_sub_ps( _mm_mul_ps( L1, R2 ), _mm_mul_ps( L2, R1 ) );
-    const __m128 M4 = _mm_sub_ps( _mm_mul_ps( L1, R3 ), _mm_mul_ps( L3, R1 ) );
-    const __m128 M5 = _mm_sub_ps( _mm_mul_ps( L2, R3 ), _mm_mul_ps( L3, R2 ) );
+    // Xr = (m[r], m[8 + r]) and Yr = (m[4 + r], m[12 + r]) in double, and the same swapped.
+    const __m128 X01 = _mm_unpacklo_ps( C0, C2 ); // m0 m8 m1 m9
+    const __m128 X23 = _mm_unpackhi_ps( C0, C2 ); // m2 m10 m3 m11
+    const __m128 Y01 = _mm_unpacklo_ps( C1, C3 );
+    const __m128 Y23 = _mm_unpackhi_ps( C1, C3 );
+    const __m128d X0 = _mm_cvtps_pd( X01 );
+    const __m128d X1 = _mm_cvtps_pd( _mm_movehl_ps( X01, X01 ) );
+    const __m128d X2 = _mm_cvtps_pd( X23 );
+    const __m128d X3 = _mm_cvtps_pd( _mm_movehl_ps( X23, X23 ) );
+    const __m128d Y0 = _mm_cvtps_pd( Y01 );
+    const __m128d Y1 = _mm_cvtps_pd( _mm_movehl_ps( Y01, Y01 ) );
+    const __m128d Y2 = _mm_cvtps_pd( Y23 );
+    const __m128d Y3 = _mm_cvtps_pd( _mm_movehl_ps( Y23, Y23 ) );
 
-    // Cofactor signs: (+, -, +, -) in adjugate columns 0 and 2, (-, +, -, +) in columns 1 and 3.
-    // Ok = (m[4 + k], -m[k], m[12 + k], -m[8 + k]), from the rows of (col 1, -col 0, col 3,
-    // -col 2), and E0 = -O0.
-    const __m128 Negate = SignMask( true, true, true, true );
-    __m128 O0 = C1;
-    __m128 O1 = _mm_xor_ps( C0, Negate );
-    __m128 O2 = C3;
-    __m128 O3 = _mm_xor_ps( C2, Negate );
-    _MM_TRANSPOSE4_PS( O0, O1, O2, O3 );
-    const __m128 E0 = _mm_xor_ps( O0, Negate );
-    const __m128 Adj0 = Cofactors( O1, M5, O2, M4, O3, M3 );
-    const __m128 Adj1 = CofactorsNegated( E0, M5, O2, M2, O3, M1 );
-    const __m128 Adj2 = Cofactors( O0, M4, O1, M2, O3, M0 );
-    const __m128 Adj3 = CofactorsNegated( E0, M3, O1, M1, O2, M0 );
+    // (aK, bK) = Xi Yj - Xj Yi for the row pair (i, j), then swapped to (bK, aK).
+    const auto Minors = [&]( __m128d Xi, __m128d Yi, __m128d Xj, __m128d Yj )
+    {
+        const __m128d AB = _mm_sub_pd( _mm_mul_pd( Xi, Yj ), _mm_mul_pd( Xj, Yi ) );
+        return _mm_shuffle_pd( AB, AB, 1 );
+    };
+    const __m128d N0 = Minors( X0, Y0, X1, Y1 );
+    const __m128d N1 = Minors( X0, Y0, X2, Y2 );
+    const __m128d N2 = Minors( X0, Y0, X3, Y3 );
+    const __m128d N3 = Minors( X1, Y1, X2, Y2 );
+    const __m128d N4 = Minors( X1, Y1, X3, Y3 );
+    const __m128d N5 = Minors( X2, Y2, X3, Y3 );
 
-    // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right, in lane 0.
-    __m128 Determinant = _mm_mul_ss( C0, Adj0 );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<1>( C0 ), Adj1 ) );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<2>( C0 ), Adj2 ) );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<3>( C0 ), Adj3 ) );
+    // Column c of the adjugate from the pairs (adj[4c], adj[4c + 2]) and (adj[4c + 1], adj[4c + 3]).
+    const __m128 A0 =
+        InterleaveToFloats( CofactorPair( Y1, N5, Y2, N4, Y3, N3 ), CofactorPairMinus( X2, N4, X1, N5, X3, N3 ) );
+    const __m128 A1 =
+        InterleaveToFloats( CofactorPairMinus( Y2, N2, Y0, N5, Y3, N1 ), CofactorPair( X0, N5, X2, N2, X3, N1 ) );
+    const __m128 A2 =
+        InterleaveToFloats( CofactorPair( Y0, N4, Y1, N2, Y3, N0 ), CofactorPairMinus( X1, N2, X0, N4, X3, N0 ) );
+    const __m128 A3 =
+        InterleaveToFloats( CofactorPairMinus( Y1, N1, Y0, N3, Y2, N0 ), CofactorPair( X0, N3, X1, N1, X2, N0 ) );
+
+    // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right, in float, lane 0.
+    __m128 Determinant = _mm_mul_ss( C0, A0 );
+    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<1>( C0 ), A1 ) );
+    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<2>( C0 ), A2 ) );
+    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<3>( C0 ), A3 ) );
     const __m128 Reciprocal = Splat<0>( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) );
 
-    _mm_storeu_ps( Result, _mm_mul_ps( Adj0, Reciprocal ) );
-    _mm_storeu_ps( Result + 4, _mm_mul_ps( Adj1, Reciprocal ) );
-    _mm_storeu_ps( Result + 8, _mm_mul_ps( Adj2, Reciprocal ) );
-    _mm_storeu_ps( Result + 12, _mm_mul_ps( Adj3, Reciprocal ) );
+    _mm_storeu_ps( Result, _mm_mul_ps( A0, Reciprocal ) );
+    _mm_storeu_ps( Result + 4, _mm_mul_ps( A1, Reciprocal ) );
+    _mm_storeu_ps( Result + 8, _mm_mul_ps( A2, Reciprocal ) );
+    _mm_storeu_ps( Result + 12, _mm_mul_ps( A3, Reciprocal ) );
 }
 
 // |A[i] - B[i]| <= Tolerance for all sixteen elements; a NaN difference fails. The result is
