@@ -230,7 +230,7 @@ using EMat4 = Eigen::Matrix4f;
 using EMat3 = Eigen::Matrix3f;
 
 // 1e-5 as a float (0x3727C5AC), for the peers' comparisons and inverse checks.
-constexpr float Tolerance = AlmostEqualTolerance;
+constexpr float Tolerance = tesk::AlmostEqualTolerance;
 
 void RegisterMatrix4()
 {
@@ -681,7 +681,7 @@ void RegisterRandom()
                               []( int )
                               {
                                   const float e = glm::linearRand( 0.0f, 1.0f );
-                                  const float Phi = glm::linearRand( 0.0f, TwoPi );
+                                  const float Phi = glm::linearRand( 0.0f, tesk::TwoPi );
                                   const float r = std::sqrt( 1.0f - e );
                                   return glm::vec3( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
                               } );
@@ -693,7 +693,7 @@ void RegisterRandom()
                               []( int )
                               {
                                   const float e = Eigen::internal::random<float>( 0.0f, 1.0f );
-                                  const float Phi = Eigen::internal::random<float>( 0.0f, TwoPi );
+                                  const float Phi = Eigen::internal::random<float>( 0.0f, tesk::TwoPi );
                                   const float r = std::sqrt( 1.0f - e );
                                   return Eigen::Vector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
                               } );

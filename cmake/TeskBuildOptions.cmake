@@ -2,11 +2,40 @@
 
 option(TESK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors in our own code" ON)
 
+# True for cl and clang-cl, whose options are cl's.
+if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC" OR (MSVC AND NOT CMAKE_CXX_COMPILER_FRONTEND_VARIANT))
+    set(TESK_MSVC_FRONTEND ON)
+else()
+    set(TESK_MSVC_FRONTEND OFF)
+endif()
+
 # Warnings for a target of ours; third-party headers come in as system headers and stay quiet.
 function(tesk_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-    if(TESK_WARNINGS_AS_ERRORS)
-        target_compile_options(${target} PRIVATE -Werror)
+    if(TESK_MSVC_FRONTEND)
+        target_compile_options(${target} PRIVATE /W4 /permissive-)
+        if(TESK_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+        if(TESK_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
+endfunction()
+
+# Floating-point settings of our own units: no contraction into fused multiply-add and no
+# fast-math, so that what the library computes is the same on every compiler and -march level.
+# The public headers set the same for their own code with scoped pragmas, whatever the units
+# that include them are built with.
+function(tesk_strict_fp target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+        target_compile_options(${target} PRIVATE /fp:precise)
+    elseif(TESK_MSVC_FRONTEND)
+        # clang-cl ignores -ffp-contract, and /fp:precise alone lets it contract.
+        target_compile_options(${target} PRIVATE /fp:precise /clang:-ffp-contract=off)
+    else()
+        target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
 endfunction()
 
@@ -16,3 +45,11 @@ set(TESK_MARCH "" CACHE STRING "Value for -march on every target (empty: the com
 if(TESK_MARCH)
     add_compile_options(-march=${TESK_MARCH})
 endif()
+
+# The settings of every target of ours: warnings and strict floating point (which also keeps
+# the library's usage option for clang units off them, see cmake/tesk_coreCompilerOptions.cmake).
+function(tesk_settings target)
+    tesk_warnings(${target})
+    tesk_strict_fp(${target})
+    set_target_properties(${target} PROPERTIES TESK_CORE_OWN_FP_CONTRACT ON)
+endfunction()

@@ -6,8 +6,9 @@
 foreach(_tool wine wineserver wineboot)
     find_program(TESK_${_tool}_PROGRAM ${_tool} NO_CMAKE_FIND_ROOT_PATH)
     if(NOT TESK_${_tool}_PROGRAM)
-        message(FATAL_ERROR "'${_tool}' not found: the tests of this Windows build run under Wine. "
-            "Install the Debian package wine (scripts/setup.sh does), or configure with -DBUILD_TESTING=OFF.")
+        tesk_missing_tool("'${_tool}'" wine "The tests of this Windows build, which run under Wine,")
+        set(TESK_CAN_RUN_PROGRAMS OFF)
+        return()
     endif()
 endforeach()
 

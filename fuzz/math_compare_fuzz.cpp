@@ -30,7 +30,7 @@ bool AllPass( const float ( &A )[N], const float ( &B )[N] )
     bool Pass = true;
     for ( std::size_t Index = 0; Index < N; ++Index )
     {
-        Pass = Pass && ElementPasses( A[Index], B[Index], AlmostEqualTolerance );
+        Pass = Pass && ElementPasses( A[Index], B[Index], tesk::AlmostEqualTolerance );
     }
     return Pass;
 }
@@ -64,7 +64,7 @@ void TakePair( CFuzzInput& Input, float ( &A )[N], float ( &B )[N] )
             continue;
         }
         const std::int8_t Step = static_cast<std::int8_t>( Input.TakeByte() );
-        B[Index] = A[Index] + static_cast<float>( Step ) * ( AlmostEqualTolerance / 16.0f );
+        B[Index] = A[Index] + static_cast<float>( Step ) * ( tesk::AlmostEqualTolerance / 16.0f );
     }
 }
 
@@ -72,7 +72,7 @@ void CheckScalar( CFuzzInput& Input )
 {
     const float A = Input.TakeFloat();
     const float B = Input.TakeFloat();
-    const float Tolerance = ( Input.TakeByte() & 1 ) != 0 ? AlmostEqualTolerance : Input.TakeFloat();
+    const float Tolerance = ( Input.TakeByte() & 1 ) != 0 ? tesk::AlmostEqualTolerance : Input.TakeFloat();
     const bool Result = AlmostEqual( A, B, Tolerance );
     TESK_FUZZ_CHECK( Result == AlmostEqual( B, A, Tolerance ) );
     TESK_FUZZ_CHECK( Result == ElementPasses( A, B, Tolerance ) );
@@ -144,7 +144,7 @@ void CheckInverseWithCheck( CFuzzInput& Input )
 
     const bool Written = CalcInverseWithCheck( M, Inverse );
     const float Determinant = CalcDeterminant( M );
-    TESK_FUZZ_CHECK( Written == ( std::fabs( Determinant ) > AlmostEqualTolerance ) );
+    TESK_FUZZ_CHECK( Written == ( std::fabs( Determinant ) > tesk::AlmostEqualTolerance ) );
     if ( Written )
     {
         const CMatrix4f Expected = CalcInverse( M );

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --workflow --preset linux
-cmake --workflow --preset windows
+cmake --workflow --preset mingw-cross
 # The math's result digests from clang++ and from -march=x86-64-v3 (only the digest and the
 # differential programs) must match the committed ones, as the g++ and MinGW runs above did,
 # and the SSE2 paths must match their scalar forms there too.

@@ -72,11 +72,11 @@ TEST_CASE( "CQuaternion::FromTwoVectors", "[matrix]" )
 TEST_CASE( "Rotation matrices 1", "[matrix]" )
 {
     CRandom Random;
-    const float Tolerance = AlmostEqualTolerance;
+    const float Tolerance = tesk::AlmostEqualTolerance;
 
     for( int i = 0; i < Iterations; ++i )
     {
-        const float Angle = Random.NextFloat() * TwoPi;
+        const float Angle = Random.NextFloat() * tesk::TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
         const CVector3f V = Random.NextHemisphereVector();
 
@@ -135,7 +135,7 @@ TEST_CASE( "4\xD7" "4 Inverse", "[matrix]" )
     // Rotations.
     for( int i = 0; i < Iterations; ++i )
     {
-        const float Angle = Random.NextFloat() * TwoPi;
+        const float Angle = Random.NextFloat() * tesk::TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
         const CMatrix4f M( CMatrix3f::FromAxisAngle( Axis, Angle ) );
         const CMatrix4f MI = CalcInverse( M );
@@ -147,7 +147,7 @@ TEST_CASE( "4\xD7" "4 Inverse", "[matrix]" )
     // Rotations with a translation.
     for( int i = 0; i < Iterations; ++i )
     {
-        const float Angle = Random.NextFloat() * TwoPi;
+        const float Angle = Random.NextFloat() * tesk::TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
         const CMatrix4f M( CMatrix3f::FromAxisAngle( Axis, Angle ), CVector3f( -5.0f, 0.0f, 7.0f ) );
         const CMatrix4f MI = CalcInverse( M );
@@ -171,7 +171,7 @@ TEST_CASE( "TRS matrices", "[matrix]" )
     {
         const CVector3f T = NextBoxVector( Random );
         const CMatrix4f Translate( CMatrix3f::Identity(), T );
-        const float Angle = Random.NextFloat() * TwoPi;
+        const float Angle = Random.NextFloat() * tesk::TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
         const CMatrix4f R( CMatrix3f::FromAxisAngle( Axis, Angle ) );
         const CVector3f S = NextBoxVector( Random );
@@ -192,7 +192,7 @@ TEST_CASE( "TRS matrices - uniform scaling", "[matrix]" )
     {
         const CVector3f T = NextBoxVector( Random );
         const CMatrix4f Translate( CMatrix3f::Identity(), T );
-        const float Angle = Random.NextFloat() * TwoPi;
+        const float Angle = Random.NextFloat() * tesk::TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
         const CMatrix4f R( CMatrix3f::FromAxisAngle( Axis, Angle ) );
         const float S = Random.NextFloat() * 100.0f - 50.0f;

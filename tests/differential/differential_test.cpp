@@ -138,7 +138,7 @@ void RefInverse4( const float* mf, float* Adj )
 
 bool RefAlmostEqual( float a, float b )
 {
-    return std::fabs( a - b ) <= AlmostEqualTolerance;
+    return std::fabs( a - b ) <= tesk::AlmostEqualTolerance;
 }
 
 bool RefAlmostEqual4( const float* A, const float* B )
@@ -594,10 +594,11 @@ void DrawNeighbour( CStream& Stream, const float* A, float* B )
         switch ( Stream.Below( 6 ) )
         {
         case 0:
-            B[i] = A[i] + AlmostEqualTolerance;
+            B[i] = A[i] + tesk::AlmostEqualTolerance;
             break;
         case 1:
-            B[i] = A[i] - FromBits( ToBits( AlmostEqualTolerance ) + static_cast<std::uint32_t>( Stream.Below( 3 ) ) );
+            B[i] = A[i] -
+                   FromBits( ToBits( tesk::AlmostEqualTolerance ) + static_cast<std::uint32_t>( Stream.Below( 3 ) ) );
             break;
         case 2:
             B[i] = Draw( Stream, Stream.Below( 2 ) ? Special : Uniform );
@@ -713,7 +714,7 @@ int main( int ArgumentCount, char** Arguments )
         {
             // The out-parameter starts as B: on a false result it must still be B.
             const float Determinant = RefDeterminant4( A );
-            const bool ExpectedResult = std::fabs( Determinant ) > AlmostEqualTolerance;
+            const bool ExpectedResult = std::fabs( Determinant ) > tesk::AlmostEqualTolerance;
             if ( ExpectedResult )
             {
                 RefInverse4( A, Expected );

@@ -16,7 +16,8 @@
 namespace
 {
 // FNV-1a over the results. NaNs count as one value: which operand's payload survives an
-// operation depends on the order in which a compiler hands over commutative operands.
+// operation depends on the order in which a compiler hands over commutative operands. NaNs are
+// told by their bits, which fast-math (a user's unit may digest with it) cannot fold away.
 class CDigest
 {
 public:
@@ -24,7 +25,7 @@ public:
     {
         std::uint32_t Word;
         std::memcpy( &Word, &Value, sizeof Word );
-        if ( std::isnan( Value ) )
+        if ( ( Word & 0x7F800000u ) == 0x7F800000u && ( Word & 0x007FFFFFu ) != 0 )
         {
             Word = 0x7FC00000u;
         }

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-inline uint32 Bits( float Value )
+inline std::uint32_t Bits( float Value )
 {
-    uint32 Result;
+    std::uint32_t Result;
     std::memcpy( &Result, &Value, sizeof Result );
     return Result;
 }
 
-inline float FromBits( uint32 Value )
+inline float FromBits( std::uint32_t Value )
 {
     float Result;
     std::memcpy( &Result, &Value, sizeof Result );

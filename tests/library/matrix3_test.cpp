@@ -76,7 +76,7 @@ TEST_CASE( "CMatrix3f products", "[matrix3]" )
     REQUIRE( ( W.x == 0.1f && W.y == -3.0f && W.z == 1e20f ) );
 
     // Quarter-turns about x and about z do not commute.
-    const float QuarterTurn = TwoPi * 0.25f;
+    const float QuarterTurn = tesk::TwoPi * 0.25f;
     const CMatrix3f X = CMatrix3f::FromAxisAngle( CVector3f( 1, 0, 0 ), QuarterTurn );
     const CMatrix3f Z = CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), QuarterTurn );
     REQUIRE_FALSE( AlmostEqual( X * Z, Z * X ) );
@@ -86,19 +86,19 @@ TEST_CASE( "CMatrix3f products", "[matrix3]" )
 
 TEST_CASE( "CMatrix3f::FromAxisAngle", "[matrix3]" )
 {
-    const CMatrix3f R = CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), TwoPi * 0.25f );
+    const CMatrix3f R = CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), tesk::TwoPi * 0.25f );
     REQUIRE( R.m[1] == 1.0f );
     REQUIRE( R.m[3] == -1.0f );
     REQUIRE( AlmostEqual( R * CVector3f( 1, 0, 0 ), CVector3f( 0, 1, 0 ) ) );
 
     // The full angle: a half-turn about z negates x and y.
-    REQUIRE( AlmostEqual( CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), TwoPi * 0.5f ),
+    REQUIRE( AlmostEqual( CMatrix3f::FromAxisAngle( CVector3f( 0, 0, 1 ), tesk::TwoPi * 0.5f ),
                           FromRows( -1, 0, 0, 0, -1, 0, 0, 0, 1 ) ) );
 
     CRandom Random( 777u, 0u );
     for ( int i = 0; i < 1000; ++i )
     {
-        const float Angle = Random.NextFloat() * TwoPi;
+        const float Angle = Random.NextFloat() * tesk::TwoPi;
         const CVector3f Axis = Random.NextHemisphereVector();
         const CVector3f V = Random.NextHemisphereVector();
         const CMatrix3f M = CMatrix3f::FromAxisAngle( Axis, Angle );
@@ -125,7 +125,7 @@ TEST_CASE( "CMatrix3f AlmostEqual looks at every element", "[matrix3]" )
 
         CMatrix3f Zero;
         CMatrix3f AtTolerance;
-        AtTolerance.m[i] = AlmostEqualTolerance;
+        AtTolerance.m[i] = tesk::AlmostEqualTolerance;
         CHECK( AlmostEqual( Zero, AtTolerance ) );
 
         CMatrix3f WithNan = Sample;

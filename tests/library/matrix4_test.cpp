@@ -81,7 +81,7 @@ const CMatrix4f B = FromRows( { 1, 0, 2, -1, 3, 1, 0, 2, -2, 4, 1, 0, 0, -1, 3, 
 
 CMatrix4f RandomRotation( CRandom& Random )
 {
-    const float Angle = Random.NextFloat() * TwoPi;
+    const float Angle = Random.NextFloat() * tesk::TwoPi;
     const CVector3f Axis = Random.NextHemisphereVector();
     return CMatrix4f( CMatrix3f::FromAxisAngle( Axis, Angle ) );
 }
@@ -206,7 +206,7 @@ TEST_CASE( "CalcInverse", "[matrix4]" )
 
 TEST_CASE( "CalcInverseWithCheck", "[matrix4]" )
 {
-    const float Tol = AlmostEqualTolerance;
+    const float Tol = tesk::AlmostEqualTolerance;
     struct Case
     {
         const char* Label;
@@ -265,9 +265,9 @@ TEST_CASE( "CMatrix4f AlmostEqual", "[matrix4]" )
         CHECK_FALSE( AlmostEqual( Other, A ) );
 
         CMatrix4f AtTolerance;
-        AtTolerance.m[i] = AlmostEqualTolerance;
+        AtTolerance.m[i] = tesk::AlmostEqualTolerance;
         CHECK( AlmostEqual( CMatrix4f(), AtTolerance ) );
-        AtTolerance.m[i] = std::nextafter( AlmostEqualTolerance, 1.0f );
+        AtTolerance.m[i] = std::nextafter( tesk::AlmostEqualTolerance, 1.0f );
         CHECK_FALSE( AlmostEqual( CMatrix4f(), AtTolerance ) );
 
         CMatrix4f WithNan = A;

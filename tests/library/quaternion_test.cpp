@@ -113,7 +113,7 @@ TEST_CASE( "FromTwoVectors with a zero input", "[quaternion]" )
         const CQuaternion Q = CQuaternion::FromTwoVectors( From, CVector3f( 0, 0, 0 ) );
         CHECK( Q.vec4.w == 0.0f );
         CHECK( Dot( Q.vec4.xyz, From ) == 0.0f );
-        CHECK( AlmostEqual( Length( Q ), 1.0f, AlmostEqualTolerance ) );
+        CHECK( AlmostEqual( Length( Q ), 1.0f, tesk::AlmostEqualTolerance ) );
     }
 }
 
@@ -125,11 +125,11 @@ TEST_CASE( "FromTwoVectors turns one direction onto the other", "[quaternion]" )
         const CVector3f A = Random.NextHemisphereVector();
         const CVector3f B = -Random.NextHemisphereVector();
         const CQuaternion Q = CQuaternion::FromTwoVectors( A * 3.0f, B * 0.5f );
-        REQUIRE( AlmostEqual( Length( Q ), 1.0f, AlmostEqualTolerance ) );
+        REQUIRE( AlmostEqual( Length( Q ), 1.0f, tesk::AlmostEqualTolerance ) );
         REQUIRE( AlmostEqual( Q.CalcRotatedVector( A ), B ) );
         // Shortest rotation: the axis is perpendicular to both.
-        REQUIRE( AlmostEqual( Dot( Q.vec4.xyz, A ), 0.0f, AlmostEqualTolerance ) );
-        REQUIRE( AlmostEqual( Dot( Q.vec4.xyz, B ), 0.0f, AlmostEqualTolerance ) );
+        REQUIRE( AlmostEqual( Dot( Q.vec4.xyz, A ), 0.0f, tesk::AlmostEqualTolerance ) );
+        REQUIRE( AlmostEqual( Dot( Q.vec4.xyz, B ), 0.0f, tesk::AlmostEqualTolerance ) );
     }
 }
 
@@ -198,8 +198,10 @@ TEST_CASE( "Products compose rotations right to left", "[quaternion]" )
     CRandom Random( 99u, 0u );
     for ( int i = 0; i < 1000; ++i )
     {
-        const CQuaternion A = CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * TwoPi );
-        const CQuaternion B = CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * TwoPi );
+        const CQuaternion A =
+            CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * tesk::TwoPi );
+        const CQuaternion B =
+            CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * tesk::TwoPi );
         const CVector3f V = Random.NextHemisphereVector();
         REQUIRE( AlmostEqual( ( A * B ).CalcRotatedVector( V ), A.CalcRotatedVector( B.CalcRotatedVector( V ) ) ) );
         REQUIRE( AlmostEqual( ( A * A.CalcInverse() ).vec4, CQuaternion::Identity().vec4 ) );
@@ -217,14 +219,14 @@ TEST_CASE( "Rotating vectors", "[quaternion]" )
     REQUIRE( ( Flipped.x == -1.0f && Flipped.y == 0.0f && Flipped.z == 0.0f ) );
 
     // Right-handed: a positive quarter-turn about z takes x to y.
-    const float QuarterTurn = TwoPi * 0.25f;
+    const float QuarterTurn = tesk::TwoPi * 0.25f;
     const CQuaternion Q = CQuaternion::FromAxisAngle( CVector3f( 0, 0, 1 ), QuarterTurn );
     REQUIRE( AlmostEqual( Q.CalcRotatedVector( CVector3f( 1, 0, 0 ) ), CVector3f( 0, 1, 0 ) ) );
     // Half-angle form.
     REQUIRE( AlmostEqual( Q.vec4, CVector4f( 0, 0, std::sqrt( 0.5f ), std::sqrt( 0.5f ) ) ) );
     // The axis is taken as given.
     const CQuaternion Long = CQuaternion::FromAxisAngle( CVector3f( 0, 0, 2 ), QuarterTurn );
-    REQUIRE( AlmostEqual( Long.vec4.z, 2.0f * std::sqrt( 0.5f ), AlmostEqualTolerance ) );
+    REQUIRE( AlmostEqual( Long.vec4.z, 2.0f * std::sqrt( 0.5f ), tesk::AlmostEqualTolerance ) );
 }
 
 TEST_CASE( "CalcRotationMatrix agrees with CalcRotatedVector", "[quaternion]" )
@@ -237,14 +239,15 @@ TEST_CASE( "CalcRotationMatrix agrees with CalcRotatedVector", "[quaternion]" )
     }
 
     // A quarter-turn about z: column 0 is the image of x, which is y.
-    const CMatrix3f R = CQuaternion::FromAxisAngle( CVector3f( 0, 0, 1 ), TwoPi * 0.25f ).CalcRotationMatrix();
-    REQUIRE( AlmostEqual( R.m[1], 1.0f, AlmostEqualTolerance ) );
-    REQUIRE( AlmostEqual( R.m[3], -1.0f, AlmostEqualTolerance ) );
+    const CMatrix3f R = CQuaternion::FromAxisAngle( CVector3f( 0, 0, 1 ), tesk::TwoPi * 0.25f ).CalcRotationMatrix();
+    REQUIRE( AlmostEqual( R.m[1], 1.0f, tesk::AlmostEqualTolerance ) );
+    REQUIRE( AlmostEqual( R.m[3], -1.0f, tesk::AlmostEqualTolerance ) );
 
     CRandom Random( 4242u, 0u );
     for ( int i = 0; i < 1000; ++i )
     {
-        const CQuaternion Q = CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * TwoPi );
+        const CQuaternion Q =
+            CQuaternion::FromAxisAngle( Random.NextHemisphereVector(), Random.NextFloat() * tesk::TwoPi );
         const CVector3f V = Random.NextHemisphereVector();
         REQUIRE( AlmostEqual( Q.CalcRotationMatrix() * V, Q.CalcRotatedVector( V ) ) );
     }

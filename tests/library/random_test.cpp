@@ -21,22 +21,22 @@
 #endif
 
 static_assert( std::is_trivially_copyable<CRandom>::value, "" );
-static_assert( sizeof( CRandom ) == 2 * sizeof( uint32 ), "" );
+static_assert( sizeof( CRandom ) == 2 * sizeof( std::uint32_t ), "" );
 static_assert( std::is_nothrow_default_constructible<CRandom>::value, "" );
 static_assert( CRandom::Hash( 0, 0 ) == 0xEFBE2FBAu, "Hash is usable in constant expressions" );
 
-TEST_CASE( "TwoPi is the float nearest 2 pi", "[random]" )
+TEST_CASE( "tesk::TwoPi is the float nearest 2 pi", "[random]" )
 {
-    REQUIRE( Bits( TwoPi ) == 0x40C90FDBu );
+    REQUIRE( Bits( tesk::TwoPi ) == 0x40C90FDBu );
 }
 
 TEST_CASE( "CRandom::Hash", "[random]" )
 {
     struct Case
     {
-        uint32 Position;
-        uint32 Seed;
-        uint32 Expected;
+        std::uint32_t Position;
+        std::uint32_t Seed;
+        std::uint32_t Expected;
     };
     const Case Cases[] = {
         { 0, 0, 0xEFBE2FBAu },
@@ -66,7 +66,7 @@ TEST_CASE( "NextFloat", "[random]" )
     struct Case
     {
         const char* Label;
-        uint32 Position;
+        std::uint32_t Position;
         float Expected;
     };
     const Case Cases[] = {
@@ -179,5 +179,5 @@ TEST_CASE( "Default construction reads the performance counter", "[random]" )
     REQUIRE( After >= Before );
     REQUIRE( Random.Seed == 0u );
     // The low 32 bits of a reading between the two, counted modulo 2^32.
-    REQUIRE( uint32( Random.Position - uint32( Before ) ) <= uint32( After - Before ) );
+    REQUIRE( std::uint32_t( Random.Position - std::uint32_t( Before ) ) <= std::uint32_t( After - Before ) );
 }

@@ -36,14 +36,14 @@ void SetComponent( CVector4f& V, int Index, float Value )
 }
 } // namespace
 
-TEST_CASE( "AlmostEqualTolerance is the float nearest 1e-5", "[vector]" )
+TEST_CASE( "tesk::AlmostEqualTolerance is the float nearest 1e-5", "[vector]" )
 {
-    REQUIRE( Bits( AlmostEqualTolerance ) == 0x3727C5ACu );
+    REQUIRE( Bits( tesk::AlmostEqualTolerance ) == 0x3727C5ACu );
 }
 
 TEST_CASE( "Scalar AlmostEqual", "[vector]" )
 {
-    const float Tol = AlmostEqualTolerance;
+    const float Tol = tesk::AlmostEqualTolerance;
     struct Case
     {
         const char* Label;
@@ -116,8 +116,9 @@ TEST_CASE( "Vector AlmostEqual looks at every component", "[vector]" )
         }
     }
     // A difference of exactly the tolerance passes in the vector forms too.
-    REQUIRE( AlmostEqual( CVector3f( 0.0f, AlmostEqualTolerance, 0.0f ), CVector3f( 0.0f, 0.0f, 0.0f ) ) );
-    REQUIRE( AlmostEqual( CVector4f( 0.0f, 0.0f, 0.0f, AlmostEqualTolerance ), CVector4f( 0.0f, 0.0f, 0.0f, 0.0f ) ) );
+    REQUIRE( AlmostEqual( CVector3f( 0.0f, tesk::AlmostEqualTolerance, 0.0f ), CVector3f( 0.0f, 0.0f, 0.0f ) ) );
+    REQUIRE(
+        AlmostEqual( CVector4f( 0.0f, 0.0f, 0.0f, tesk::AlmostEqualTolerance ), CVector4f( 0.0f, 0.0f, 0.0f, 0.0f ) ) );
 }
 
 TEST_CASE( "Negation flips signs, zeros included", "[vector]" )

@@ -128,7 +128,7 @@ private:
 // As REQUIRE( Expression ) reports it: the text exactly as written.
 #define EVALUATE( Expression ) Tally.Check( #Expression, ( Expression ), Position )
 
-const float Tolerance = AlmostEqualTolerance;
+const float Tolerance = tesk::AlmostEqualTolerance;
 const CVector3f Pos( 1.0f, 25.0f, -2.0f );
 
 // The inverse as it was with float cofactors, to show what the sweep finds there.
@@ -174,6 +174,9 @@ CMatrix4f InverseWithFloatCofactors( const CMatrix4f& Matrix )
 
 // ---- The loop bodies, as in tesk_core/test/matrix_test.cpp --------------------------------
 
+// The expressions keep the test's spacing: it is the text that the test reports.
+// clang-format off
+
 void OppositeDirections( CRandom& Random, CTally& Tally, std::uint32_t Position )
 {
     const CVector3f V1 = Random.NextHemisphereVector();
@@ -215,7 +218,7 @@ void UnrelatedDirections( CRandom& Random, CTally& Tally, std::uint32_t Position
 
 void RotationMatrices( CRandom& Random, CTally& Tally, std::uint32_t Position )
 {
-    const float Angle = Random.NextFloat() * TwoPi;
+    const float Angle = Random.NextFloat() * tesk::TwoPi;
     const CVector3f Axis = Random.NextHemisphereVector();
     const CVector3f V = Random.NextHemisphereVector();
 
@@ -251,22 +254,22 @@ void RotationMatrices( CRandom& Random, CTally& Tally, std::uint32_t Position )
 
 void Rotations( CRandom& Random, CTally& Tally, std::uint32_t Position )
 {
-    const float Angle = Random.NextFloat() * TwoPi;
+    const float Angle = Random.NextFloat() * tesk::TwoPi;
     const CVector3f Axis = Random.NextHemisphereVector();
     const CMatrix4f M( CMatrix3f::FromAxisAngle( Axis, Angle ) );
     const CMatrix4f MI = CalcInverse( M );
     const CMatrix4f MT = M.CalcTranspose();
     EVALUATE( AlmostEqual( MI, MT ) );
-    EVALUATE( AlmostEqual( Pos, ( MI * M * CVector4f( Pos, 1.0f ) ).xyz ) );
+    EVALUATE( AlmostEqual( Pos, (MI * M * CVector4f( Pos, 1.0f )).xyz ) );
 }
 
 void RotationsWithTranslation( CRandom& Random, CTally& Tally, std::uint32_t Position )
 {
-    const float Angle = Random.NextFloat() * TwoPi;
+    const float Angle = Random.NextFloat() * tesk::TwoPi;
     const CVector3f Axis = Random.NextHemisphereVector();
     const CMatrix4f M( CMatrix3f::FromAxisAngle( Axis, Angle ), CVector3f( -5.0f, 0.0f, 7.0f ) );
     const CMatrix4f MI = CalcInverse( M );
-    EVALUATE( AlmostEqual( Pos, ( MI * M * CVector4f( Pos, 1.0f ) ).xyz ) );
+    EVALUATE( AlmostEqual( Pos, (MI * M * CVector4f( Pos, 1.0f )).xyz ) );
 
     const CVector3f Back = ( MI * M * CVector4f( Pos, 1.0f ) ).xyz;
     const float Steps =
@@ -297,7 +300,7 @@ void Trs( CRandom& Random, CTally& Tally, std::uint32_t Position )
 {
     const CVector3f T = NextBoxVector( Random );
     const CMatrix4f Translate( CMatrix3f::Identity(), T );
-    const float Angle = Random.NextFloat() * TwoPi;
+    const float Angle = Random.NextFloat() * tesk::TwoPi;
     const CVector3f Axis = Random.NextHemisphereVector();
     const CMatrix4f R( CMatrix3f::FromAxisAngle( Axis, Angle ) );
     const CVector3f S = NextBoxVector( Random );
@@ -313,7 +316,7 @@ void TrsUniform( CRandom& Random, CTally& Tally, std::uint32_t Position )
 {
     const CVector3f T = NextBoxVector( Random );
     const CMatrix4f Translate( CMatrix3f::Identity(), T );
-    const float Angle = Random.NextFloat() * TwoPi;
+    const float Angle = Random.NextFloat() * tesk::TwoPi;
     const CVector3f Axis = Random.NextHemisphereVector();
     const CMatrix4f R( CMatrix3f::FromAxisAngle( Axis, Angle ) );
     const float S = Random.NextFloat() * 100.0f - 50.0f;
@@ -359,6 +362,8 @@ void FixedInverses( CTally& Tally )
         EVALUATE( AlmostEqual( CMatrix4f::Identity(), M * MI ) );
     }
 }
+
+// clang-format on
 
 using Body = void ( * )( CRandom&, CTally&, std::uint32_t );
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "tesk_core/Vector.h"
-#include "tesk_core/simd/Sse2.h"
+#include "tesk_core/impl/Kernels.h"
 
 #include <cmath>
+
+#include "tesk_core/impl/StrictFloatBegin.h"
 
 class CMatrix3f
 {
@@ -69,7 +71,7 @@ public:
 inline CMatrix3f operator*( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 {
     CMatrix3f Result;
-    TeskSse2::Multiply3x3( A.m, B.m, Result.m );
+    tesk::kernels::Multiply3x3( A.m, B.m, Result.m );
     return Result;
 }
 
@@ -79,14 +81,14 @@ inline CVector3f operator*( const CMatrix3f& M, const CVector3f& V ) noexcept
                       ( M.m[2] * V.x + M.m[5] * V.y ) + M.m[8] * V.z );
 }
 
-// Row by row at AlmostEqualTolerance; stops at the first element out of tolerance.
+// Row by row at tesk::AlmostEqualTolerance; stops at the first element out of tolerance.
 inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 {
     for ( int r = 0; r < 3; ++r )
     {
         for ( int c = 0; c < 3; ++c )
         {
-            if ( !AlmostEqual( A.m[3 * c + r], B.m[3 * c + r], AlmostEqualTolerance ) )
+            if ( !AlmostEqual( A.m[3 * c + r], B.m[3 * c + r], tesk::AlmostEqualTolerance ) )
             {
                 return false;
             }
@@ -94,3 +96,5 @@ inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
     }
     return true;
 }
+
+#include "tesk_core/impl/StrictFloatEnd.h"

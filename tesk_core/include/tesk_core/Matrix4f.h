@@ -8,9 +8,11 @@
 
 #include "tesk_core/Matrix3f.h"
 #include "tesk_core/Vector.h"
-#include "tesk_core/simd/Sse2.h"
+#include "tesk_core/impl/Kernels.h"
 
 #include <cmath>
+
+#include "tesk_core/impl/StrictFloatBegin.h"
 
 class CMatrix4f;
 
@@ -48,8 +50,8 @@ public:
     static CMatrix4f BuildTransform( const CVector3f& T, const CMatrix4f& R, const CVector3f& S ) noexcept
     {
         CMatrix4f Result;
-        TeskSse2::BuildTransform4x4( reinterpret_cast<const float*>( &T ), R.m, reinterpret_cast<const float*>( &S ),
-                                     Result.m );
+        tesk::kernels::BuildTransform4x4( reinterpret_cast<const float*>( &T ), R.m,
+                                          reinterpret_cast<const float*>( &S ), Result.m );
         return Result;
     }
 
@@ -58,7 +60,7 @@ public:
     {
         // Columns 0-2 as R * S gives them, without the call for the column that is replaced.
         CMatrix4f Result;
-        TeskSse2::BuildTransform4x4( reinterpret_cast<const float*>( &T ), R.m, S, Result.m );
+        tesk::kernels::BuildTransform4x4( reinterpret_cast<const float*>( &T ), R.m, S, Result.m );
         return Result;
     }
 
@@ -73,7 +75,7 @@ public:
     CMatrix4f CalcTranspose() const noexcept
     {
         CMatrix4f Result;
-        TeskSse2::Transpose4x4( m, Result.m );
+        tesk::kernels::Transpose4x4( m, Result.m );
         return Result;
     }
 };
@@ -82,7 +84,7 @@ public:
 inline CVector4f operator*( const CMatrix4f& M, const CVector4f& V ) noexcept
 {
     CVector4f Result;
-    TeskSse2::Multiply4x4Vector( M.m, reinterpret_cast<const float*>( &V ), reinterpret_cast<float*>( &Result ) );
+    tesk::kernels::Multiply4x4Vector( M.m, reinterpret_cast<const float*>( &V ), reinterpret_cast<float*>( &Result ) );
     return Result;
 }
 
@@ -92,7 +94,7 @@ float CalcDeterminant( const CMatrix4f& M ) noexcept;
 // Adjugate times 1 / determinant, with no test: a singular M gives infinities or NaNs.
 CMatrix4f CalcInverse( const CMatrix4f& M ) noexcept;
 
-// Element by element, row by row, at AlmostEqualTolerance; stops at the first failure.
+// Element by element, row by row, at tesk::AlmostEqualTolerance; stops at the first failure.
 bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
 
 // Writes CalcInverse( M ) to Inverse and returns true when |determinant| > 1e-5 (absolute);
@@ -100,10 +102,12 @@ bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
 inline bool CalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse ) noexcept
 {
     const float Determinant = CalcDeterminant( M );
-    if ( !( std::fabs( Determinant ) > AlmostEqualTolerance ) )
+    if ( !tesk::Greater( std::fabs( Determinant ), tesk::AlmostEqualTolerance ) )
     {
         return false;
     }
     Inverse = CalcInverse( M );
     return true;
 }
+
+#include "tesk_core/impl/StrictFloatEnd.h"

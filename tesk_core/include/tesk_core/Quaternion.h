@@ -6,9 +6,11 @@
 
 #include "tesk_core/Matrix3f.h"
 #include "tesk_core/Vector.h"
-#include "tesk_core/simd/Sse2.h"
+#include "tesk_core/impl/Kernels.h"
 
 #include <cmath>
+
+#include "tesk_core/impl/StrictFloatBegin.h"
 
 class CQuaternion
 {
@@ -31,11 +33,11 @@ public:
         const float g = std::sqrt( Dot( From, From ) * Dot( To, To ) );
         const float w = Dot( From, To ) + g;
         CQuaternion q;
-        if ( w > g * OppositeThreshold )
+        if ( tesk::Greater( w, g * OppositeThreshold ) )
         {
             q = CQuaternion( CVector4f( Cross( From, To ), w ) );
         }
-        else if ( std::fabs( From.x ) > std::fabs( From.z ) )
+        else if ( tesk::Greater( std::fabs( From.x ), std::fabs( From.z ) ) )
         {
             q = CQuaternion( -From.y, From.x, 0.0f, 0.0f );
         }
@@ -59,15 +61,12 @@ public:
     CQuaternion CalcNormalized() const noexcept
     {
         const float Length = std::sqrt( ( ( vec4.x * vec4.x + vec4.y * vec4.y ) + vec4.z * vec4.z ) + vec4.w * vec4.w );
-        if ( Length == 0.0f )
+        if ( tesk::IsZero( Length ) )
         {
             return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );
         }
-        // Taken component by component: a quaternion just built by scalar stores (as in
-        // FromTwoVectors) would stall a 16-byte load that spans them.
         CQuaternion Result;
-        _mm_storeu_ps( reinterpret_cast<float*>( &Result ),
-                       TeskSse2::DivideQuaternion( _mm_setr_ps( vec4.x, vec4.y, vec4.z, vec4.w ), Length ) );
+        tesk::kernels::DivideQuaternion( Components(), Length, Result.Components() );
         return Result;
     }
 
@@ -90,18 +89,21 @@ public:
     CMatrix3f CalcRotationMatrix() const noexcept
     {
         CMatrix3f Result;
-        TeskSse2::RotationMatrix( _mm_setr_ps( vec4.x, vec4.y, vec4.z, vec4.w ), Result.m );
+        tesk::kernels::RotationMatrix( Components(), Result.m );
         return Result;
     }
+
+    // x, y, z, w as an array, for the kernels.
+    const float* Components() const noexcept { return &vec4.x; }
+    float* Components() noexcept { return &vec4.x; }
 };
 
 // Hamilton product, each component summed left to right.
 inline CQuaternion operator*( const CQuaternion& A, const CQuaternion& B ) noexcept
 {
-    // Operands as whole 16-byte loads: in chains of products each one was stored whole.
     CQuaternion Result;
-    _mm_storeu_ps( reinterpret_cast<float*>( &Result ),
-                   TeskSse2::QuaternionProduct( _mm_loadu_ps( reinterpret_cast<const float*>( &A ) ),
-                                                _mm_loadu_ps( reinterpret_cast<const float*>( &B ) ) ) );
+    tesk::kernels::QuaternionProduct( A.Components(), B.Components(), Result.Components() );
     return Result;
 }
+
+#include "tesk_core/impl/StrictFloatEnd.h"

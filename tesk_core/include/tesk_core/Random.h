@@ -8,25 +8,31 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tesk_core/impl/StrictFloatBegin.h"
+
+namespace tesk
+{
 // 2*pi rounded to a float (bits 0x40C90FDB, just above 2*pi): the scale from a NextFloat() to
 // an angle in radians.
 constexpr float TwoPi = 0x1.921fb6p+2f;
+} // namespace tesk
 
 class CRandom
 {
 public:
-    uint32 Position;
-    uint32 Seed;
+    std::uint32_t Position;
+    std::uint32_t Seed;
 
     // Position from the low 32 bits of the high-resolution performance counter; Seed 0.
-    CRandom() noexcept : Position( static_cast<uint32>( ReadPerformanceCounter() ) ), Seed( 0 ) {}
-    constexpr CRandom( uint32 StartPosition, uint32 StartSeed ) noexcept : Position( StartPosition ), Seed( StartSeed )
+    CRandom() noexcept : Position( static_cast<std::uint32_t>( ReadPerformanceCounter() ) ), Seed( 0 ) {}
+    constexpr CRandom( std::uint32_t StartPosition, std::uint32_t StartSeed ) noexcept
+        : Position( StartPosition ), Seed( StartSeed )
     {
     }
 
-    static constexpr uint32 Hash( uint32 AtPosition, uint32 WithSeed ) noexcept
+    static constexpr std::uint32_t Hash( std::uint32_t AtPosition, std::uint32_t WithSeed ) noexcept
     {
-        uint32 v = WithSeed - AtPosition * 0x4AD685B3u;
+        std::uint32_t v = WithSeed - AtPosition * 0x4AD685B3u;
         v = ( v ^ ( v >> 8 ) ) + 0x68E31DA4u;
         v = ( v ^ ( v << 8 ) ) * 0x1B56C4E9u;
         v = ( v ^ ( v >> 8 ) ) * 0x92D68CA2u;
@@ -37,7 +43,7 @@ public:
     // and scaled by 2^-31. Every value from 2^31 - 64 up rounds to exactly 1.0.
     float NextFloat() noexcept
     {
-        const uint32 n = Hash( Position, Seed ) & 0x7FFFFFFFu;
+        const std::uint32_t n = Hash( Position, Seed ) & 0x7FFFFFFFu;
         ++Position;
         return static_cast<float>( static_cast<int32>( n ) ) * 0x1p-31f;
     }
@@ -47,7 +53,7 @@ public:
     CVector3f NextHemisphereVector() noexcept
     {
         const float e = NextFloat();
-        const float Phi = NextFloat() * TwoPi;
+        const float Phi = NextFloat() * tesk::TwoPi;
         const float r = std::sqrt( 1.0f - e );
         return CVector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
     }
@@ -55,3 +61,5 @@ public:
     // The operating system's monotonic high-resolution tick count.
     static std::uint64_t ReadPerformanceCounter() noexcept;
 };
+
+#include "tesk_core/impl/StrictFloatEnd.h"

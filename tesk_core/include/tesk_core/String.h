@@ -26,7 +26,7 @@ public:
 
     bool IsEmpty() const noexcept { return m_String.empty(); }
     // The count narrowed to 32 bits: exact for every text shorter than 2^31 bytes.
-    int32 GetSize() const noexcept { return static_cast<int32>( static_cast<uint32>( m_String.size() ) ); }
+    int32 GetSize() const noexcept { return static_cast<int32>( static_cast<std::uint32_t>( m_String.size() ) ); }
     const std::string& GetString() const noexcept { return m_String; }
 
     friend bool operator==( const CString& A, const CString& B ) noexcept { return A.m_String == B.m_String; }

@@ -4,4 +4,3 @@
 #include <cstdint>
 
 using int32 = std::int32_t;
-using uint32 = std::uint32_t;

@@ -1,15 +1,23 @@
 // CVector3f, CVector4f and the AlmostEqual comparisons of scalars and vectors.
 //
 // All arithmetic is single precision in the order written: sums of three products add the first
-// two, then the third. Nothing here is fused into multiply-add (the library builds, and asks its
-// users to build, with -ffp-contract=off), so results are identical on every compiler.
+// two, then the third. Nothing here is fused into multiply-add or touched by fast-math, whatever
+// the including unit is built with (impl/StrictFloatBegin.h), so results are identical on
+// every compiler.
 #pragma once
+
+#include "tesk_core/impl/Config.h"
 
 #include <cmath>
 
+#include "tesk_core/impl/StrictFloatBegin.h"
+
+namespace tesk
+{
 // 1e-5 as a float (bits 0x3727C5AC, just under 0.00001): the fixed tolerance of every
 // two-argument AlmostEqual. Written in hex so that no compiler can round it differently.
 constexpr float AlmostEqualTolerance = 0x1.4f8b58p-17f;
+} // namespace tesk
 
 class CVector3f
 {
@@ -26,14 +34,23 @@ public:
 class CVector4f
 {
 public:
+    // An anonymous struct in a union: a common extension (standard C++ has only anonymous
+    // unions), quiet here for each compiler.
 #if defined( __clang__ )
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wnested-anon-types"
+#pragma clang diagnostic ignored "-Wgnu-anonymous-struct"
+#elif defined( _MSC_VER )
+#pragma warning( push )
+#pragma warning( disable : 4201 ) // nameless struct/union
 #endif
     union
     {
         // Shares its common initial sequence with CVector3f, so either member may be read.
-        __extension__ struct
+#if defined( __GNUC__ )
+        __extension__
+#endif
+            struct
         {
             float x;
             float y;
@@ -43,6 +60,8 @@ public:
     };
 #if defined( __clang__ )
 #pragma clang diagnostic pop
+#elif defined( _MSC_VER )
+#pragma warning( pop )
 #endif
     float w;
 
@@ -83,18 +102,20 @@ inline CVector3f Cross( const CVector3f& A, const CVector3f& B ) noexcept
 // |A - B| <= Tolerance, absolute. A NaN difference (a NaN input, or two equal infinities) fails.
 inline bool AlmostEqual( float A, float B, float Tolerance ) noexcept
 {
-    return std::fabs( A - B ) <= Tolerance;
+    return tesk::LessEqualAbs( A - B, Tolerance );
 }
 
-// Component by component, x first, at AlmostEqualTolerance; stops at the first failure.
+// Component by component, x first, at tesk::AlmostEqualTolerance; stops at the first failure.
 inline bool AlmostEqual( const CVector3f& A, const CVector3f& B ) noexcept
 {
-    return AlmostEqual( A.x, B.x, AlmostEqualTolerance ) && AlmostEqual( A.y, B.y, AlmostEqualTolerance ) &&
-           AlmostEqual( A.z, B.z, AlmostEqualTolerance );
+    return AlmostEqual( A.x, B.x, tesk::AlmostEqualTolerance ) && AlmostEqual( A.y, B.y, tesk::AlmostEqualTolerance ) &&
+           AlmostEqual( A.z, B.z, tesk::AlmostEqualTolerance );
 }
 
 inline bool AlmostEqual( const CVector4f& A, const CVector4f& B ) noexcept
 {
-    return AlmostEqual( A.x, B.x, AlmostEqualTolerance ) && AlmostEqual( A.y, B.y, AlmostEqualTolerance ) &&
-           AlmostEqual( A.z, B.z, AlmostEqualTolerance ) && AlmostEqual( A.w, B.w, AlmostEqualTolerance );
+    return AlmostEqual( A.x, B.x, tesk::AlmostEqualTolerance ) && AlmostEqual( A.y, B.y, tesk::AlmostEqualTolerance ) &&
+           AlmostEqual( A.z, B.z, tesk::AlmostEqualTolerance ) && AlmostEqual( A.w, B.w, tesk::AlmostEqualTolerance );
 }
+
+#include "tesk_core/impl/StrictFloatEnd.h"

@@ -1,27 +1,123 @@
 // SSE2 kernels behind the math operators, on raw column-major float arrays.
 //
-// Every kernel gives the same bits as the scalar form of its operation: it vectorises across
-// the elements of a result (rows, components) and keeps, within each element, the scalar
-// order of every product and sum. Nothing is regrouped, and nothing may be fused into
-// multiply-add: the library is built with -ffp-contract=off, which also stops g++ from fusing
-// _mm_mul_ps and _mm_add_ps on FMA targets. Signs are applied to the inputs of an operation,
-// never to its result: (-x) * y + z and -(x * y - z) differ in the sign of a zero result.
+// Every kernel gives the same bits as the scalar form of its operation (impl/Scalar.h): it
+// vectorises across the elements of a result (rows, components) and keeps, within each element,
+// the scalar order of every product and sum. Nothing is regrouped, and nothing is fused into
+// multiply-add. Signs are applied to the inputs of an operation, never to its result: (-x) * y + z
+// and -(x * y - z) differ in the sign of a zero result.
 //
-// SSE2 is part of x86-64 itself, so no run-time dispatch is needed.
+// SSE2 is part of x86-64 itself: these kernels need no run-time dispatch.
 #pragma once
+
+#include "tesk_core/impl/Config.h"
 
 #include <emmintrin.h>
 
-// For the kernels behind out-of-line operations: a compiler that left them as calls would also
-// keep the zero fill of the result that the inlined stores make dead.
-#if defined( _MSC_VER ) && !defined( __clang__ )
-#define TESK_FORCE_INLINE __forceinline
-#else
-#define TESK_FORCE_INLINE inline __attribute__( ( always_inline ) )
-#endif
+#include "tesk_core/impl/StrictFloatBegin.h"
 
-namespace TeskSse2
+namespace tesk::sse2
 {
+
+// The arithmetic of the kernels. With g++ and clang it is written with the vector types' own
+// operators, which get this region's strict floating point: the bodies of the intrinsics
+// (_mm_mul_ps and the like) lie in a system header outside it, and clang would give them the
+// including unit's options, fast-math or fused multiply-add included.
+#if defined( __GNUC__ )
+inline __m128 Mul( __m128 A, __m128 B ) noexcept
+{
+    return A * B;
+}
+inline __m128 Add( __m128 A, __m128 B ) noexcept
+{
+    return A + B;
+}
+inline __m128 Sub( __m128 A, __m128 B ) noexcept
+{
+    return A - B;
+}
+inline __m128 Div( __m128 A, __m128 B ) noexcept
+{
+    return A / B;
+}
+inline __m128d Mul( __m128d A, __m128d B ) noexcept
+{
+    return A * B;
+}
+inline __m128d Add( __m128d A, __m128d B ) noexcept
+{
+    return A + B;
+}
+inline __m128d Sub( __m128d A, __m128d B ) noexcept
+{
+    return A - B;
+}
+// Lane 0 only; lanes 1-3 are A's.
+inline __m128 MulLow( __m128 A, __m128 B ) noexcept
+{
+    A[0] = A[0] * B[0];
+    return A;
+}
+inline __m128 AddLow( __m128 A, __m128 B ) noexcept
+{
+    A[0] = A[0] + B[0];
+    return A;
+}
+inline __m128 SubLow( __m128 A, __m128 B ) noexcept
+{
+    A[0] = A[0] - B[0];
+    return A;
+}
+inline __m128 DivLow( __m128 A, __m128 B ) noexcept
+{
+    A[0] = A[0] / B[0];
+    return A;
+}
+#else
+inline __m128 Mul( __m128 A, __m128 B ) noexcept
+{
+    return _mm_mul_ps( A, B );
+}
+inline __m128 Add( __m128 A, __m128 B ) noexcept
+{
+    return _mm_add_ps( A, B );
+}
+inline __m128 Sub( __m128 A, __m128 B ) noexcept
+{
+    return _mm_sub_ps( A, B );
+}
+inline __m128 Div( __m128 A, __m128 B ) noexcept
+{
+    return _mm_div_ps( A, B );
+}
+inline __m128d Mul( __m128d A, __m128d B ) noexcept
+{
+    return _mm_mul_pd( A, B );
+}
+inline __m128d Add( __m128d A, __m128d B ) noexcept
+{
+    return _mm_add_pd( A, B );
+}
+inline __m128d Sub( __m128d A, __m128d B ) noexcept
+{
+    return _mm_sub_pd( A, B );
+}
+inline __m128 MulLow( __m128 A, __m128 B ) noexcept
+{
+    return _mm_mul_ss( A, B );
+}
+inline __m128 AddLow( __m128 A, __m128 B ) noexcept
+{
+    return _mm_add_ss( A, B );
+}
+inline __m128 SubLow( __m128 A, __m128 B ) noexcept
+{
+    return _mm_sub_ss( A, B );
+}
+inline __m128 DivLow( __m128 A, __m128 B ) noexcept
+{
+    return _mm_div_ss( A, B );
+}
+#endif
 
 // Every lane of V set to lane I of V. Single-source shuffles use pshufd, which writes a new
 // register and so saves the copy that shufps needs.
@@ -51,10 +147,10 @@ inline __m128 SignMask( bool Lane0, bool Lane1, bool Lane2, bool Lane3 ) noexcep
 // added left to right.
 inline __m128 Apply4( __m128 A0, __m128 A1, __m128 A2, __m128 A3, __m128 B ) noexcept
 {
-    __m128 R = _mm_mul_ps( A0, Splat<0>( B ) );
-    R = _mm_add_ps( R, _mm_mul_ps( A1, Splat<1>( B ) ) );
-    R = _mm_add_ps( R, _mm_mul_ps( A2, Splat<2>( B ) ) );
-    return _mm_add_ps( R, _mm_mul_ps( A3, Splat<3>( B ) ) );
+    __m128 R = Mul( A0, Splat<0>( B ) );
+    R = Add( R, Mul( A1, Splat<1>( B ) ) );
+    R = Add( R, Mul( A2, Splat<2>( B ) ) );
+    return Add( R, Mul( A3, Splat<3>( B ) ) );
 }
 
 // Result = A * B; Result may not overlap A or B.
@@ -80,10 +176,10 @@ inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) n
 inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
 {
     const __m128 Scale = _mm_set1_ps( S );
-    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( M ), Scale ) );
-    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( M + 4 ), Scale ) );
-    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( M + 8 ), Scale ) );
-    _mm_storeu_ps( Result + 12, _mm_mul_ps( _mm_loadu_ps( M + 12 ), Scale ) );
+    _mm_storeu_ps( Result, Mul( _mm_loadu_ps( M ), Scale ) );
+    _mm_storeu_ps( Result + 4, Mul( _mm_loadu_ps( M + 4 ), Scale ) );
+    _mm_storeu_ps( Result + 8, Mul( _mm_loadu_ps( M + 8 ), Scale ) );
+    _mm_storeu_ps( Result + 12, Mul( _mm_loadu_ps( M + 12 ), Scale ) );
 }
 
 inline void Transpose4x4( const float* M, float* Result ) noexcept
@@ -102,9 +198,9 @@ inline void Transpose4x4( const float* M, float* Result ) noexcept
 // Columns 0-2 of R scaled by S[0], S[1], S[2] (all four elements each); column 3 is (T, 1).
 inline void BuildTransform4x4( const float* T, const float* R, const float* S, float* Result ) noexcept
 {
-    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), _mm_set1_ps( S[0] ) ) );
-    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), _mm_set1_ps( S[1] ) ) );
-    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), _mm_set1_ps( S[2] ) ) );
+    _mm_storeu_ps( Result, Mul( _mm_loadu_ps( R ), _mm_set1_ps( S[0] ) ) );
+    _mm_storeu_ps( Result + 4, Mul( _mm_loadu_ps( R + 4 ), _mm_set1_ps( S[1] ) ) );
+    _mm_storeu_ps( Result + 8, Mul( _mm_loadu_ps( R + 8 ), _mm_set1_ps( S[2] ) ) );
     Result[12] = T[0];
     Result[13] = T[1];
     Result[14] = T[2];
@@ -115,9 +211,9 @@ inline void BuildTransform4x4( const float* T, const float* R, const float* S, f
 inline void BuildTransform4x4( const float* T, const float* R, float S, float* Result ) noexcept
 {
     const __m128 Scale = _mm_set1_ps( S );
-    _mm_storeu_ps( Result, _mm_mul_ps( _mm_loadu_ps( R ), Scale ) );
-    _mm_storeu_ps( Result + 4, _mm_mul_ps( _mm_loadu_ps( R + 4 ), Scale ) );
-    _mm_storeu_ps( Result + 8, _mm_mul_ps( _mm_loadu_ps( R + 8 ), Scale ) );
+    _mm_storeu_ps( Result, Mul( _mm_loadu_ps( R ), Scale ) );
+    _mm_storeu_ps( Result + 4, Mul( _mm_loadu_ps( R + 4 ), Scale ) );
+    _mm_storeu_ps( Result + 8, Mul( _mm_loadu_ps( R + 8 ), Scale ) );
     Result[12] = T[0];
     Result[13] = T[1];
     Result[14] = T[2];
@@ -135,8 +231,8 @@ struct SMinors4x4
 
 inline __m128 Minors03( __m128 Left, __m128 Right ) noexcept
 {
-    return _mm_sub_ps( _mm_mul_ps( Swizzle<0, 0, 0, 1>( Left ), Swizzle<1, 2, 3, 2>( Right ) ),
-                       _mm_mul_ps( Swizzle<1, 2, 3, 2>( Left ), Swizzle<0, 0, 0, 1>( Right ) ) );
+    return Sub( Mul( Swizzle<0, 0, 0, 1>( Left ), Swizzle<1, 2, 3, 2>( Right ) ),
+                Mul( Swizzle<1, 2, 3, 2>( Left ), Swizzle<0, 0, 0, 1>( Right ) ) );
 }
 
 inline SMinors4x4 CalcMinors4x4( __m128 C0, __m128 C1, __m128 C2, __m128 C3 ) noexcept
@@ -149,7 +245,7 @@ inline SMinors4x4 CalcMinors4x4( __m128 C0, __m128 C1, __m128 C2, __m128 C3 ) no
     const __m128 Right12 = _mm_shuffle_ps( C1, C3, _MM_SHUFFLE( 2, 1, 2, 1 ) );
     const __m128 Left33 = _mm_shuffle_ps( C0, C2, _MM_SHUFFLE( 3, 3, 3, 3 ) );
     const __m128 Right33 = _mm_shuffle_ps( C1, C3, _MM_SHUFFLE( 3, 3, 3, 3 ) );
-    Minors.AB45 = _mm_sub_ps( _mm_mul_ps( Left12, Right33 ), _mm_mul_ps( Left33, Right12 ) );
+    Minors.AB45 = Sub( Mul( Left12, Right33 ), Mul( Left33, Right12 ) );
     return Minors;
 }
 
@@ -160,13 +256,13 @@ inline float Determinant4x4( const float* M ) noexcept
         CalcMinors4x4( _mm_loadu_ps( M ), _mm_loadu_ps( M + 4 ), _mm_loadu_ps( M + 8 ), _mm_loadu_ps( M + 12 ) );
     // (a0 b5, a1 b4, a2 b3, a3 b2) and (a4 b1, a5 b0, -, -).
     const __m128 B5432 = _mm_shuffle_ps( Minors.AB45, Minors.B03, _MM_SHUFFLE( 2, 3, 2, 3 ) );
-    const __m128 P = _mm_mul_ps( Minors.A03, B5432 );
-    const __m128 Q = _mm_mul_ps( Minors.AB45, Swizzle<1, 0, 1, 0>( Minors.B03 ) );
-    __m128 Sum = _mm_sub_ss( P, Splat<1>( P ) );
-    Sum = _mm_add_ss( Sum, Splat<2>( P ) );
-    Sum = _mm_add_ss( Sum, Splat<3>( P ) );
-    Sum = _mm_sub_ss( Sum, Q );
-    Sum = _mm_add_ss( Sum, Splat<1>( Q ) );
+    const __m128 P = Mul( Minors.A03, B5432 );
+    const __m128 Q = Mul( Minors.AB45, Swizzle<1, 0, 1, 0>( Minors.B03 ) );
+    __m128 Sum = SubLow( P, Splat<1>( P ) );
+    Sum = AddLow( Sum, Splat<2>( P ) );
+    Sum = AddLow( Sum, Splat<3>( P ) );
+    Sum = SubLow( Sum, Q );
+    Sum = AddLow( Sum, Splat<1>( Q ) );
     return _mm_cvtss_f32( Sum );
 }
 
@@ -175,12 +271,12 @@ inline float Determinant4x4( const float* M ) noexcept
 // two terms swapped: (-a) + b and b - a are the same bits.
 inline __m128d CofactorPair( __m128d X, __m128d P, __m128d Y, __m128d Q, __m128d Z, __m128d R ) noexcept
 {
-    return _mm_add_pd( _mm_sub_pd( _mm_mul_pd( X, P ), _mm_mul_pd( Y, Q ) ), _mm_mul_pd( Z, R ) );
+    return Add( Sub( Mul( X, P ), Mul( Y, Q ) ), Mul( Z, R ) );
 }
 
 inline __m128d CofactorPairMinus( __m128d X, __m128d P, __m128d Y, __m128d Q, __m128d Z, __m128d R ) noexcept
 {
-    return _mm_sub_pd( _mm_sub_pd( _mm_mul_pd( X, P ), _mm_mul_pd( Y, Q ) ), _mm_mul_pd( Z, R ) );
+    return Sub( Sub( Mul( X, P ), Mul( Y, Q ) ), Mul( Z, R ) );
 }
 
 // Lanes (A[0], B[0], A[1], B[1]) of two double pairs, each rounded to float once.
@@ -226,7 +322,7 @@ TESK_FORCE_INLINE void Inverse4x4( const float* M, float* Result ) noexcept
     // (aK, bK) = Xi Yj - Xj Yi for the row pair (i, j), then swapped to (bK, aK).
     const auto Minors = [&]( __m128d Xi, __m128d Yi, __m128d Xj, __m128d Yj )
     {
-        const __m128d AB = _mm_sub_pd( _mm_mul_pd( Xi, Yj ), _mm_mul_pd( Xj, Yi ) );
+        const __m128d AB = Sub( Mul( Xi, Yj ), Mul( Xj, Yi ) );
         return _mm_shuffle_pd( AB, AB, 1 );
     };
     const __m128d N0 = Minors( X0, Y0, X1, Y1 );
@@ -247,16 +343,16 @@ TESK_FORCE_INLINE void Inverse4x4( const float* M, float* Result ) noexcept
         InterleaveToFloats( CofactorPairMinus( Y1, N1, Y0, N3, Y2, N0 ), CofactorPair( X0, N3, X1, N1, X2, N0 ) );
 
     // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right, in float, lane 0.
-    __m128 Determinant = _mm_mul_ss( C0, A0 );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<1>( C0 ), A1 ) );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<2>( C0 ), A2 ) );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( Splat<3>( C0 ), A3 ) );
-    const __m128 Reciprocal = Splat<0>( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) );
+    __m128 Determinant = MulLow( C0, A0 );
+    Determinant = AddLow( Determinant, MulLow( Splat<1>( C0 ), A1 ) );
+    Determinant = AddLow( Determinant, MulLow( Splat<2>( C0 ), A2 ) );
+    Determinant = AddLow( Determinant, MulLow( Splat<3>( C0 ), A3 ) );
+    const __m128 Reciprocal = Splat<0>( DivLow( _mm_set_ss( 1.0f ), Determinant ) );
 
-    _mm_storeu_ps( Result, _mm_mul_ps( A0, Reciprocal ) );
-    _mm_storeu_ps( Result + 4, _mm_mul_ps( A1, Reciprocal ) );
-    _mm_storeu_ps( Result + 8, _mm_mul_ps( A2, Reciprocal ) );
-    _mm_storeu_ps( Result + 12, _mm_mul_ps( A3, Reciprocal ) );
+    _mm_storeu_ps( Result, Mul( A0, Reciprocal ) );
+    _mm_storeu_ps( Result + 4, Mul( A1, Reciprocal ) );
+    _mm_storeu_ps( Result + 8, Mul( A2, Reciprocal ) );
+    _mm_storeu_ps( Result + 12, Mul( A3, Reciprocal ) );
 }
 
 // |A[i] - B[i]| <= Tolerance for all sixteen elements; a NaN difference fails. The result is
@@ -265,13 +361,11 @@ inline bool AlmostEqual4x4( const float* A, const float* B, float Tolerance ) no
 {
     const __m128 Abs = _mm_castsi128_ps( _mm_set1_epi32( 0x7FFFFFFF ) );
     const __m128 Limit = _mm_set1_ps( Tolerance );
-    const __m128 Pass0 = _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ), Abs ), Limit );
-    const __m128 Pass1 =
-        _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 4 ), _mm_loadu_ps( B + 4 ) ), Abs ), Limit );
-    const __m128 Pass2 =
-        _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 8 ), _mm_loadu_ps( B + 8 ) ), Abs ), Limit );
+    const __m128 Pass0 = _mm_cmple_ps( _mm_and_ps( Sub( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ), Abs ), Limit );
+    const __m128 Pass1 = _mm_cmple_ps( _mm_and_ps( Sub( _mm_loadu_ps( A + 4 ), _mm_loadu_ps( B + 4 ) ), Abs ), Limit );
+    const __m128 Pass2 = _mm_cmple_ps( _mm_and_ps( Sub( _mm_loadu_ps( A + 8 ), _mm_loadu_ps( B + 8 ) ), Abs ), Limit );
     const __m128 Pass3 =
-        _mm_cmple_ps( _mm_and_ps( _mm_sub_ps( _mm_loadu_ps( A + 12 ), _mm_loadu_ps( B + 12 ) ), Abs ), Limit );
+        _mm_cmple_ps( _mm_and_ps( Sub( _mm_loadu_ps( A + 12 ), _mm_loadu_ps( B + 12 ) ), Abs ), Limit );
     return _mm_movemask_ps( _mm_and_ps( _mm_and_ps( Pass0, Pass1 ), _mm_and_ps( Pass2, Pass3 ) ) ) == 0xF;
 }
 
@@ -312,7 +406,7 @@ inline void Store3x3( float* Result, __m128 R0, __m128 R1, __m128 R2 ) noexcept
 // Lane r: (C0[r] * X + C1[r] * Y) + C2[r] * Z, with X, Y, Z splatted.
 inline __m128 Apply3( __m128 C0, __m128 C1, __m128 C2, __m128 X, __m128 Y, __m128 Z ) noexcept
 {
-    return _mm_add_ps( _mm_add_ps( _mm_mul_ps( C0, X ), _mm_mul_ps( C1, Y ) ), _mm_mul_ps( C2, Z ) );
+    return Add( Add( Mul( C0, X ), Mul( C1, Y ) ), Mul( C2, Z ) );
 }
 
 // Result = A * B; Result may not overlap A or B.
@@ -337,39 +431,46 @@ inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcep
 //   y = a.w b.y - a.x b.z + a.y b.w + a.z b.x
 //   z = a.w b.z + a.x b.y - a.y b.x + a.z b.w
 //   w = a.w b.w - a.x b.x - a.y b.y - a.z b.z
-inline __m128 QuaternionProduct( __m128 A, __m128 B ) noexcept
+inline __m128 QuaternionProductV( __m128 A, __m128 B ) noexcept
 {
-    __m128 R = _mm_mul_ps( Splat<3>( A ), B );
-    R = _mm_add_ps(
-        R, _mm_mul_ps( Splat<0>( A ), _mm_xor_ps( Swizzle<3, 2, 1, 0>( B ), SignMask( false, true, false, true ) ) ) );
-    R = _mm_add_ps(
-        R, _mm_mul_ps( Splat<1>( A ), _mm_xor_ps( Swizzle<2, 3, 0, 1>( B ), SignMask( false, false, true, true ) ) ) );
-    return _mm_add_ps(
-        R, _mm_mul_ps( Splat<2>( A ), _mm_xor_ps( Swizzle<1, 0, 3, 2>( B ), SignMask( true, false, false, true ) ) ) );
+    __m128 R = Mul( Splat<3>( A ), B );
+    R = Add( R, Mul( Splat<0>( A ), _mm_xor_ps( Swizzle<3, 2, 1, 0>( B ), SignMask( false, true, false, true ) ) ) );
+    R = Add( R, Mul( Splat<1>( A ), _mm_xor_ps( Swizzle<2, 3, 0, 1>( B ), SignMask( false, false, true, true ) ) ) );
+    return Add( R, Mul( Splat<2>( A ), _mm_xor_ps( Swizzle<1, 0, 3, 2>( B ), SignMask( true, false, false, true ) ) ) );
 }
 
-// The quaternion divided by Length in every component (four divisions, one instruction).
-inline __m128 DivideQuaternion( __m128 Q, float Length ) noexcept
+// A * B with the operands loaded whole: in chains of products each one was stored whole.
+inline void QuaternionProduct( const float* A, const float* B, float* Result ) noexcept
 {
-    return _mm_div_ps( Q, _mm_set1_ps( Length ) );
+    _mm_storeu_ps( Result, QuaternionProductV( _mm_loadu_ps( A ), _mm_loadu_ps( B ) ) );
+}
+
+// The quaternion divided by Length in every component (four divisions, one instruction). Taken
+// component by component: a quaternion just built by scalar stores (as in FromTwoVectors) would
+// stall a 16-byte load that spans them.
+inline void DivideQuaternion( const float* Q, float Length, float* Result ) noexcept
+{
+    _mm_storeu_ps( Result, Div( _mm_setr_ps( Q[0], Q[1], Q[2], Q[3] ), _mm_set1_ps( Length ) ) );
 }
 
 // The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s:
 //   diagonal  1 - 2 (y y + z z), 1 - 2 (x x + z z), 1 - 2 (x x + y y)
 //   m1, m5, m6 = 2 (x y + w z), 2 (y z + w x), 2 (x z + w y)
 //   m2, m3, m7 = 2 (x z - w y), 2 (x y - w z), 2 (y z - w x)
-inline void RotationMatrix( __m128 V, float* Result ) noexcept
+inline void RotationMatrix( const float* Q, float* Result ) noexcept
 {
-    const __m128 Squares = _mm_mul_ps( V, V );
-    const __m128 Diagonal = _mm_add_ps( Swizzle<1, 0, 0, 3>( Squares ), Swizzle<2, 2, 1, 3>( Squares ) );
+    // Component by component, as in DivideQuaternion.
+    const __m128 V = _mm_setr_ps( Q[0], Q[1], Q[2], Q[3] );
+    const __m128 Squares = Mul( V, V );
+    const __m128 Diagonal = Add( Swizzle<1, 0, 0, 3>( Squares ), Swizzle<2, 2, 1, 3>( Squares ) );
     const __m128 One = _mm_set1_ps( 1.0f );
-    const __m128 D = _mm_sub_ps( One, _mm_add_ps( Diagonal, Diagonal ) );
-    const __m128 Products = _mm_mul_ps( Swizzle<0, 1, 0, 3>( V ), Swizzle<1, 2, 2, 3>( V ) ); // x y, y z, x z
-    const __m128 WProducts = _mm_mul_ps( Splat<3>( V ), Swizzle<2, 0, 1, 3>( V ) );           // w z, w x, w y
-    const __m128 Plus = _mm_add_ps( Products, WProducts );
-    const __m128 Minus = _mm_sub_ps( Swizzle<2, 0, 1, 3>( Products ), Swizzle<2, 0, 1, 3>( WProducts ) );
-    const __m128 P = _mm_add_ps( Plus, Plus );   // m1, m5, m6
-    const __m128 N = _mm_add_ps( Minus, Minus ); // m2, m3, m7
+    const __m128 D = Sub( One, Add( Diagonal, Diagonal ) );
+    const __m128 Products = Mul( Swizzle<0, 1, 0, 3>( V ), Swizzle<1, 2, 2, 3>( V ) ); // x y, y z, x z
+    const __m128 WProducts = Mul( Splat<3>( V ), Swizzle<2, 0, 1, 3>( V ) );           // w z, w x, w y
+    const __m128 Plus = Add( Products, WProducts );
+    const __m128 Minus = Sub( Swizzle<2, 0, 1, 3>( Products ), Swizzle<2, 0, 1, 3>( WProducts ) );
+    const __m128 P = Add( Plus, Plus );   // m1, m5, m6
+    const __m128 N = Add( Minus, Minus ); // m2, m3, m7
     const __m128 M0M1M4M5 = _mm_unpacklo_ps( D, P );
     _mm_storeu_ps( Result, _mm_movelh_ps( M0M1M4M5, N ) );
     const __m128 M6M6M7M7 = _mm_shuffle_ps( P, N, _MM_SHUFFLE( 2, 2, 2, 2 ) );
@@ -377,4 +478,6 @@ inline void RotationMatrix( __m128 V, float* Result ) noexcept
     _mm_store_ss( Result + 8, _mm_movehl_ps( D, D ) );
 }
 
-} // namespace TeskSse2
+} // namespace tesk::sse2
+
+#include "tesk_core/impl/StrictFloatEnd.h"
