@@ -1,6 +1,7 @@
 # Compiler settings shared by every target of ours.
 
-option(TESK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors in our own code" ON)
+# Off in a game's build, whose newer compiler may warn where ours does not.
+option(TESK_WARNINGS_AS_ERRORS "Treat compiler warnings as errors in our own code" ${PROJECT_IS_TOP_LEVEL})
 
 # True for cl and clang-cl, whose options are cl's.
 if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC" OR (MSVC AND NOT CMAKE_CXX_COMPILER_FRONTEND_VARIANT))
@@ -34,6 +35,9 @@ function(tesk_strict_fp target)
     elseif(TESK_MSVC_FRONTEND)
         # clang-cl ignores -ffp-contract, and /fp:precise alone lets it contract.
         target_compile_options(${target} PRIVATE /fp:precise /clang:-ffp-contract=off)
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # The same as the headers' own region (impl/StrictFloatBegin.h), so that g++ inlines it.
+        target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize)
     else()
         target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()

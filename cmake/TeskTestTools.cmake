@@ -23,7 +23,12 @@ else()
     tesk_missing_tool("Python 3.9 or newer" python3 "The tests driven by Python scripts")
 endif()
 
-# A Windows cross build's programs run under Wine (TESK_CAN_RUN_PROGRAMS is cleared without it).
+# A Windows cross build's programs run under Wine, another cross build's under the emulator its
+# toolchain file names (TESK_CAN_RUN_PROGRAMS is cleared without them).
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Windows")
     include(TeskWinePrefix)
+elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    tesk_missing_tool("An emulator for ${CMAKE_SYSTEM_PROCESSOR} (qemu-${CMAKE_SYSTEM_PROCESSOR})" qemu-user
+        "The tests of this cross build")
+    set(TESK_CAN_RUN_PROGRAMS OFF)
 endif()

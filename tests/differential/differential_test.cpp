@@ -1,6 +1,9 @@
-// Differential test of the vectorised math: the library's operations (those with an SSE2 path
-// and their scalar neighbours) are run against plain scalar forms, written here in the
-// documented order of every sum, over millions of random inputs, and must give the same bits.
+// Differential test of the vectorised math. Every kernel (impl/Sse2.h, impl/Neon.h, and on
+// x86-64 the AVX kernels chosen at run time) is run against the library's scalar form of its
+// operation (impl/Scalar.h), and that scalar form against plain forms written here in the
+// documented order of every sum; the public operators, which take whatever kernel the build and
+// the CPU select, are run against the same. All must give the same bits over millions of random
+// inputs.
 //
 // Inputs mix uniform values, random bit patterns (every exponent, NaN and infinities among
 // them), special values (+-0, +-inf, NaN, denormals, FLT_MAX), small integers with exact and
@@ -13,6 +16,9 @@
 #include "tesk_core/Matrix4f.h"
 #include "tesk_core/Quaternion.h"
 #include "tesk_core/Vector.h"
+#include "tesk_core/impl/Avx.h"
+#include "tesk_core/impl/Kernels.h"
+#include "tesk_core/impl/Scalar.h"
 
 #include <cfloat>
 #include <cmath>
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -520,7 +527,7 @@ bool Same( float a, float b )
 class CCheck
 {
 public:
-    explicit CCheck( const char* Name ) : m_Name( Name ) {}
+    explicit CCheck( std::string Name ) : m_Name( std::move( Name ) ) {}
 
     // Compares N results; on a difference prints the inputs and both results (first few only).
     void Compare( const float* Expected, const float* Actual, int N, const float* const* Inputs, const int* InputSizes,
@@ -538,7 +545,7 @@ public:
         }
         if ( ++m_Failures <= 3 )
         {
-            std::fprintf( stderr, "%s: different bits\n", m_Name );
+            std::fprintf( stderr, "%s: different bits\n", m_Name.c_str() );
             for ( int k = 0; k < InputCount; ++k )
             {
                 Print( "  input   ", Inputs[k], InputSizes[k] );
@@ -550,9 +557,11 @@ public:
 
     bool Report() const
     {
-        std::printf( "%-36s %10lld inputs, %lld different\n", m_Name, m_Runs, m_Failures );
+        std::printf( "%-44s %10lld inputs, %lld different\n", m_Name.c_str(), m_Runs, m_Failures );
         return m_Failures == 0;
     }
+
+    long long Runs() const { return m_Runs; }
 
 private:
     static void Print( const char* Label, const float* Values, int N )
@@ -565,7 +574,7 @@ private:
         std::fprintf( stderr, "\n" );
     }
 
-    const char* m_Name;
+    std::string m_Name;
     long long m_Runs = 0;
     long long m_Failures = 0;
 };
@@ -609,6 +618,218 @@ void DrawNeighbour( CStream& Stream, const float* A, float* B )
     }
 }
 
+// The kernels of one instruction set, as functions; a null entry has no kernel there.
+struct SPath
+{
+    const char* Name;
+    void ( *Multiply4x4 )( const float*, const float*, float* ) noexcept;
+    void ( *Multiply4x4Vector )( const float*, const float*, float* ) noexcept;
+    void ( *Multiply4x4Scalar )( const float*, float, float* ) noexcept;
+    void ( *Transpose4x4 )( const float*, float* ) noexcept;
+    void ( *BuildTransformVector )( const float*, const float*, const float*, float* ) noexcept;
+    void ( *BuildTransformScalar )( const float*, const float*, float, float* ) noexcept;
+    float ( *Determinant4x4 )( const float* ) noexcept;
+    void ( *Inverse4x4 )( const float*, float* ) noexcept;
+    bool ( *AlmostEqual4x4 )( const float*, const float*, float ) noexcept;
+    void ( *Multiply3x3 )( const float*, const float*, float* ) noexcept;
+    void ( *QuaternionProduct )( const float*, const float*, float* ) noexcept;
+    void ( *DivideQuaternion )( const float*, float, float* ) noexcept;
+    void ( *RotationMatrix )( const float*, float* ) noexcept;
+};
+
+#define TESK_PATH( Name, Space )                                                                                       \
+    SPath                                                                                                              \
+    {                                                                                                                  \
+        Name, Space::Multiply4x4, Space::Multiply4x4Vector, Space::Multiply4x4Scalar, Space::Transpose4x4,             \
+            Space::BuildTransform4x4, Space::BuildTransform4x4, Space::Determinant4x4, Space::Inverse4x4,              \
+            Space::AlmostEqual4x4, Space::Multiply3x3, Space::QuaternionProduct, Space::DivideQuaternion,              \
+            Space::RotationMatrix                                                                                      \
+    }
+
+// The scalar forms first: each other path is held to them.
+std::vector<SPath> Paths()
+{
+    std::vector<SPath> Found = { TESK_PATH( "scalar", tesk::scalar ) };
+#if defined( TESK_KERNELS_SSE2 )
+    Found.push_back( TESK_PATH( "sse2", tesk::sse2 ) );
+#endif
+#if defined( TESK_KERNELS_NEON )
+    Found.push_back( TESK_PATH( "neon", tesk::neon ) );
+#endif
+#if defined( TESK_HAVE_AVX_KERNELS )
+    if ( tesk::avx::Supported() )
+    {
+        Found.push_back( SPath{ "avx", tesk::avx::Multiply4x4, nullptr, tesk::avx::Multiply4x4Scalar, nullptr, nullptr,
+                                nullptr, tesk::avx::Determinant4x4, tesk::avx::Inverse4x4, tesk::avx::AlmostEqual4x4,
+                                nullptr, nullptr, nullptr, nullptr } );
+    }
+    else
+    {
+        std::printf( "this CPU has no AVX: the AVX kernels are not run\n" );
+    }
+#endif
+    return Found;
+}
+
+// One check per kernel and path: "CMatrix4f * CMatrix4f [sse2]" and so on.
+class CPathChecks
+{
+public:
+    explicit CPathChecks( const SPath& Path ) : m_Path( Path )
+    {
+        for ( const char* Name :
+              { "Multiply4x4", "Multiply4x4Vector", "Multiply4x4Scalar", "Transpose4x4",
+                "BuildTransform4x4( T, R, S[3] )", "BuildTransform4x4( T, R, s )", "Determinant4x4", "Inverse4x4",
+                "AlmostEqual4x4", "Multiply3x3", "QuaternionProduct", "DivideQuaternion", "RotationMatrix" } )
+        {
+            m_Checks.emplace_back( std::string( Name ) + " [" + Path.Name + "]" );
+        }
+    }
+
+    // The scalar forms are held to the plain forms written here; every other path to the
+    // scalar forms.
+    void Run( const SPath& Scalar, bool IsScalar, const float* A, const float* B, const float* C, const float* V,
+              float s )
+    {
+        const float* const One[] = { A };
+        const float* const Two[] = { A, B };
+        const int Sizes[] = { 16, 16, 16 };
+        float Expected[17];
+        float Actual[17];
+        int k = 0;
+        const auto Check = [&]( int N, const float* const* Inputs, int InputCount )
+        { m_Checks[static_cast<std::size_t>( k )].Compare( Expected, Actual, N, Inputs, Sizes, InputCount ); };
+        if ( m_Path.Multiply4x4 )
+        {
+            IsScalar ? RefMultiply4( A, B, Expected ) : Scalar.Multiply4x4( A, B, Expected );
+            m_Path.Multiply4x4( A, B, Actual );
+            Check( 16, Two, 2 );
+        }
+        ++k;
+        if ( m_Path.Multiply4x4Vector )
+        {
+            IsScalar ? RefMultiply4Vector( A, V, Expected ) : Scalar.Multiply4x4Vector( A, V, Expected );
+            m_Path.Multiply4x4Vector( A, V, Actual );
+            const float* const Inputs[] = { A, V };
+            Check( 4, Inputs, 2 );
+        }
+        ++k;
+        if ( m_Path.Multiply4x4Scalar )
+        {
+            IsScalar ? RefMultiply4Scalar( A, s, Expected ) : Scalar.Multiply4x4Scalar( A, s, Expected );
+            m_Path.Multiply4x4Scalar( A, s, Actual );
+            Check( 16, One, 1 );
+        }
+        ++k;
+        if ( m_Path.Transpose4x4 )
+        {
+            IsScalar ? RefTranspose4( A, Expected ) : Scalar.Transpose4x4( A, Expected );
+            m_Path.Transpose4x4( A, Actual );
+            Check( 16, One, 1 );
+        }
+        ++k;
+        if ( m_Path.BuildTransformVector )
+        {
+            IsScalar ? RefBuildTransform( V, A, B, Expected ) : Scalar.BuildTransformVector( V, A, B, Expected );
+            m_Path.BuildTransformVector( V, A, B, Actual );
+            Check( 16, Two, 2 );
+        }
+        ++k;
+        if ( m_Path.BuildTransformScalar )
+        {
+            IsScalar ? RefBuildTransform( V, A, s, Expected ) : Scalar.BuildTransformScalar( V, A, s, Expected );
+            m_Path.BuildTransformScalar( V, A, s, Actual );
+            Check( 16, One, 1 );
+        }
+        ++k;
+        if ( m_Path.Determinant4x4 )
+        {
+            Expected[0] = IsScalar ? RefDeterminant4( A ) : Scalar.Determinant4x4( A );
+            Actual[0] = m_Path.Determinant4x4( A );
+            Check( 1, One, 1 );
+        }
+        ++k;
+        if ( m_Path.Inverse4x4 )
+        {
+            IsScalar ? RefInverse4( A, Expected ) : Scalar.Inverse4x4( A, Expected );
+            m_Path.Inverse4x4( A, Actual );
+            Check( 16, One, 1 );
+        }
+        ++k;
+        if ( m_Path.AlmostEqual4x4 )
+        {
+            const float* const Inputs[] = { A, C };
+            Expected[0] =
+                ( IsScalar ? RefAlmostEqual4( A, C ) : Scalar.AlmostEqual4x4( A, C, tesk::AlmostEqualTolerance ) )
+                    ? 1.0f
+                    : 0.0f;
+            Actual[0] = m_Path.AlmostEqual4x4( A, C, tesk::AlmostEqualTolerance ) ? 1.0f : 0.0f;
+            Check( 1, Inputs, 2 );
+        }
+        ++k;
+        if ( m_Path.Multiply3x3 )
+        {
+            IsScalar ? RefMultiply3( A, B, Expected ) : Scalar.Multiply3x3( A, B, Expected );
+            m_Path.Multiply3x3( A, B, Actual );
+            Check( 9, Two, 2 );
+        }
+        ++k;
+        // Quaternions from the columns of the draws.
+        const float* q = A + 4;
+        const float* r = B + 8;
+        if ( m_Path.QuaternionProduct )
+        {
+            const float* const Inputs[] = { q, r };
+            IsScalar ? RefQuaternionProduct( q, r, Expected ) : Scalar.QuaternionProduct( q, r, Expected );
+            m_Path.QuaternionProduct( q, r, Actual );
+            Check( 4, Inputs, 2 );
+        }
+        ++k;
+        if ( m_Path.DivideQuaternion )
+        {
+            const float* const Inputs[] = { q, V };
+            if ( IsScalar )
+            {
+                for ( int i = 0; i < 4; ++i )
+                {
+                    Expected[i] = q[i] / s;
+                }
+            }
+            else
+            {
+                Scalar.DivideQuaternion( q, s, Expected );
+            }
+            m_Path.DivideQuaternion( q, s, Actual );
+            Check( 4, Inputs, 1 );
+        }
+        ++k;
+        if ( m_Path.RotationMatrix )
+        {
+            const float* const Inputs[] = { q };
+            IsScalar ? RefRotationMatrix( q, Expected ) : Scalar.RotationMatrix( q, Expected );
+            m_Path.RotationMatrix( q, Actual );
+            Check( 9, Inputs, 1 );
+        }
+    }
+
+    bool Report() const
+    {
+        bool Passed = true;
+        for ( std::size_t i = 0; i < m_Checks.size(); ++i )
+        {
+            if ( m_Checks[i].Runs() > 0 )
+            {
+                Passed = m_Checks[i].Report() && Passed;
+            }
+        }
+        return Passed;
+    }
+
+private:
+    SPath m_Path;
+    std::vector<CCheck> m_Checks;
+};
+
 } // namespace
 
 int main( int ArgumentCount, char** Arguments )
@@ -643,6 +864,12 @@ int main( int ArgumentCount, char** Arguments )
     std::printf( "seed 0x%llX, %lld inputs per operation\n", static_cast<unsigned long long>( Seed ), Count );
 
     CStream Stream( Seed );
+    const std::vector<SPath> AllPaths = Paths();
+    std::vector<CPathChecks> PathChecks;
+    for ( const SPath& Path : AllPaths )
+    {
+        PathChecks.emplace_back( Path );
+    }
     CCheck Product4( "CMatrix4f * CMatrix4f" );
     CCheck Vector4( "CMatrix4f * CVector4f" );
     CCheck Scalar4( "CMatrix4f * float" );
@@ -675,6 +902,14 @@ int main( int ArgumentCount, char** Arguments )
         DrawMatrix4( Stream, A );
         DrawMatrix4( Stream, B );
         DrawFloats( Stream, V, 4 );
+        {
+            float Near[16];
+            DrawNeighbour( Stream, A, Near );
+            for ( std::size_t p = 0; p < PathChecks.size(); ++p )
+            {
+                PathChecks[p].Run( AllPaths[0], p == 0, A, B, Near, V, V[0] );
+            }
+        }
         const CMatrix4f MA = Make<CMatrix4f>( A );
         const CMatrix4f MB = Make<CMatrix4f>( B );
         const float* const Two[] = { A, B };
@@ -844,6 +1079,10 @@ int main( int ArgumentCount, char** Arguments )
     }
 
     bool Passed = true;
+    for ( const CPathChecks& Checks : PathChecks )
+    {
+        Passed = Checks.Report() && Passed;
+    }
     for ( const CCheck* Check :
           { &Product4,       &Vector4,           &Scalar4,         &Transpose4,      &Determinant4,
             &Inverse4,       &InverseWithCheck4, &TransformVector, &TransformScalar, &TransformMatrices,
@@ -852,7 +1091,7 @@ int main( int ArgumentCount, char** Arguments )
     {
         Passed = Check->Report() && Passed;
     }
-    std::printf( Passed ? "all results bit-identical to the scalar forms\n"
+    std::printf( Passed ? "every kernel and operation bit-identical to the scalar forms\n"
                         : "FAILED: results differ from the scalar forms\n" );
     return Passed ? 0 : 1;
 }

@@ -143,9 +143,11 @@ def main():
     tree = os.path.join(args.work, "src")
     build_dir = os.path.join(args.work, "build")
     sync(args.source, tree)
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-S", tree, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                        "-DCMAKE_CXX_COMPILER=" + args.cxx], check=True, stdout=subprocess.DEVNULL)
+    # The baseline kernels only: the faults are put into them, and AVX ones chosen at run time
+    # would hide them (the differential check holds every path to the same bits).
+    subprocess.run(["cmake", "-S", tree, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DCMAKE_CXX_COMPILER=" + args.cxx, "-DTESK_RUNTIME_DISPATCH=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
     program = os.path.join(build_dir, "tesk_core", "test", "tesk_core_test")
 
     build(build_dir)

@@ -12,7 +12,9 @@
 // options. Where the unit's options could change results (an FMA target, whose contraction
 // g++ does by default, or any fast-math option), the region's functions carry the strict
 // options of their own; g++ then inlines them only into functions built with the same options
-// (-ffp-contract=off, no fast-math) and calls a strict copy from everywhere else.
+// (-ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize) and calls a strict copy from
+// everywhere else. The SLP vectoriser is off because on FMA targets g++ 12 turns alternating
+// sums and differences of products into vfmaddsub even with -ffp-contract=off.
 #if defined( __clang__ ) || defined( _MSC_VER )
 #pragma float_control( precise, on, push )
 #if defined( __clang__ )
@@ -24,6 +26,6 @@
 #if defined( __FP_FAST_FMAF ) || defined( __FAST_MATH__ ) || __FINITE_MATH_ONLY__ ||                                   \
     defined( __ASSOCIATIVE_MATH__ ) || defined( __RECIPROCAL_MATH__ ) || defined( __NO_SIGNED_ZEROS__ )
 #pragma GCC push_options
-#pragma GCC optimize( "no-fast-math", "fp-contract=off" )
+#pragma GCC optimize( "no-fast-math", "fp-contract=off", "no-tree-slp-vectorize" )
 #endif
 #endif
