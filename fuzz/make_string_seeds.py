@@ -3,7 +3,7 @@
 
 An input is a list of operations: an operation byte, a slot byte (target + 4 * A + 16 * B)
 and the operation's own bytes. The seeds cover each operation once, NUL bytes inside texts,
-and one object used as both operands.
+one object used as both operands, and comparisons of texts that are almost equal.
 """
 import pathlib
 
@@ -30,6 +30,11 @@ SEEDS = {
             EQUAL, slots(0, 0, 1), CAT_XCH, slots(1, 3), 0, MOVE, slots(2, 1)],
     "alias": [ARRAY, slots(0), *array(b"abc"), CAT_CC, slots(1, 0, 0), CAT_XC, slots(2, 1, 1),
               CAT_CA, slots(3, 2), 1, CAT_AC, slots(3, 0, 3), 1, CAT_XC, slots(0, 0, 0), EQUAL, slots(0, 0, 0)],
+    # == against texts that differ only in the last byte, in letter case, by length, and by a
+    # trailing NUL byte.
+    "compare": [ARRAY, slots(0), *array(b"abc"), ARRAY, slots(1), *array(b"abd"), EQUAL, slots(0, 0, 1),
+                ARRAY, slots(2), *array(b"ABC"), EQUAL, slots(0, 0, 2), ARRAY, slots(3), *array(b"ab"),
+                EQUAL, slots(0, 0, 3), CAT_CCH, slots(1, 3), 0, EQUAL, slots(0, 1, 3), EQUAL, slots(0, 3, 1)],
     "long": [ARRAY, slots(0), *array(b"a text well past any small-string buffer, on the heap"),
              CAT_CC, slots(0, 0, 0), CAT_CC, slots(0, 0, 0), CAT_XA, slots(1, 0), *array(b"!"),
              MOVE, slots(2, 1), CAT_XC, slots(3, 2, 2)],

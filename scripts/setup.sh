@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ python3 git pkg-config
     catch2
     g++-mingw-w64-x86-64-posix wine wine64
+    g++-aarch64-linux-gnu qemu-user
     valgrind clang libclang-rt-14-dev clang-tidy cppcheck clang-format clang-tools llvm
     libbenchmark-dev libglm-dev libeigen3-dev
 )

@@ -158,11 +158,15 @@ def main():
         with open(region, "w", encoding="utf-8"):
             pass
 
+    # "fast": a unit built with /fp:fast, with the -ffp-contract=on that the package gives clang
+    # units (clang disregards contraction pragmas in the fast mode that /fp:fast implies).
     counts = {}
-    for variant, dirs in (("protected", include_dirs), ("unprotected", [unprotected_include, generated_dir])):
-        print("== fused multiply-add in header_use.cpp at /O2 /arch:AVX2, headers %s" % variant)
+    variants = (("protected", include_dirs, []), ("fast", include_dirs, ["/fp:fast", "/clang:-ffp-contract=on"]),
+                ("unprotected", [unprotected_include, generated_dir], []))
+    for variant, dirs, extra in variants:
+        print("== fused multiply-add in header_use.cpp at /O2 /arch:AVX2 %s, headers %s" % (" ".join(extra), variant))
         obj = os.path.join(work, "header_use_%s.obj" % variant)
-        status, output = compile_unit(clang_cl, dirs, OPTIMISED, USE_UNIT, obj)
+        status, output = compile_unit(clang_cl, dirs, OPTIMISED + extra, USE_UNIT, obj)
         sys.stdout.write(output)
         if status != 0:
             failures.append("header_use.cpp (%s headers) does not compile at /O2 /arch:AVX2 (status %d)" %
@@ -191,11 +195,15 @@ def main():
         report_fused(found)
 
     protected = counts.get("protected")
+    fast = counts.get("fast")
     unprotected = counts.get("unprotected")
-    print("== FMA count: protected %s, unprotected %s" % (protected, unprotected))
+    print("== FMA count: protected %s, /fp:fast %s, unprotected %s" % (protected, fast, unprotected))
     if protected is not None and protected != 0:
         failures.append("%d fused multiply-add instructions in header_use.cpp with the headers as they are "
                         "(clang-cl /O2 /arch:AVX2, no /fp: option)" % protected)
+    if fast is not None and fast != 0:
+        failures.append("%d fused multiply-add instructions in header_use.cpp built with /fp:fast "
+                        "/clang:-ffp-contract=on" % fast)
     if unprotected is not None and unprotected == 0:
         failures.append("no fused multiply-add even without the strict floating-point region: the count "
                         "cannot tell whether the region works")
@@ -205,7 +213,8 @@ def main():
     if failures:
         sys.exit(1)
     print("PASS: %d headers and header_use.cpp clean at /W4 /WX /permissive-; fused multiply-add: "
-          "%d with the headers, %d without their strict region" % (len(HEADERS), protected, unprotected))
+          "%d with the headers, %d in a /fp:fast unit, %d without their strict region"
+          % (len(HEADERS), protected, fast, unprotected))
 
 
 if __name__ == "__main__":

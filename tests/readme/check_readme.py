@@ -5,7 +5,7 @@ Usage: check_readme.py README SOURCE_DIR PRESET BUILD_DIR
 
 Lines of ```sh blocks that start with build/PRESET/ or cmake/wine-run.sh build/PRESET/ run
 from SOURCE_DIR with build/PRESET replaced by BUILD_DIR. A listing exits with the number of
-test cases it lists; everything else must exit with 0.
+test cases it lists; everything else must exit with 0 and select at least one test case.
 
 A block whose last line ends in "# prints: TEXT" runs whole, as one bash script with
 build/PRESET replaced and /tmp/game replaced by a fresh directory, and must print TEXT.
@@ -59,6 +59,10 @@ def main():
         if result.returncode != expected:
             sys.stdout.buffer.write(result.stdout)
             sys.exit("FAIL: `%s` exited with %d" % (command, result.returncode))
+        # Catch2 exits with 0 when a test spec matches nothing; an example must select something.
+        if b"No test cases matched" in result.stdout:
+            sys.stdout.buffer.write(result.stdout)
+            sys.exit("FAIL: `%s` selects no test case" % command)
         print("ok: %s" % command)
         ran += 1
     for script, expected in scripts(readme, preset):

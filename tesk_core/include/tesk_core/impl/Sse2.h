@@ -22,7 +22,7 @@ namespace tesk::sse2
 // operators, which get this region's strict floating point: the bodies of the intrinsics
 // (_mm_mul_ps and the like) lie in a system header outside it, and clang would give them the
 // including unit's options, fast-math or fused multiply-add included.
-#if defined( __GNUC__ )
+#if defined( __GNUC__ ) || defined( __clang__ )
 inline __m128 Mul( __m128 A, __m128 B ) noexcept
 {
     return A * B;
