@@ -148,11 +148,11 @@ TESK_AVX_TARGET void Inverse4x4( const float* M, float* Result ) noexcept
                               Join( N0, N0 ) );
 
     // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right, in float, lane 0.
-    __m128 Determinant = _mm_mul_ss( C0, A0 );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( sse2::Splat<1>( C0 ), A1 ) );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( sse2::Splat<2>( C0 ), A2 ) );
-    Determinant = _mm_add_ss( Determinant, _mm_mul_ss( sse2::Splat<3>( C0 ), A3 ) );
-    const __m256 Reciprocal = _mm256_set1_ps( _mm_cvtss_f32( _mm_div_ss( _mm_set_ss( 1.0f ), Determinant ) ) );
+    __m128 Det = _mm_mul_ss( C0, A0 );
+    Det = _mm_add_ss( Det, _mm_mul_ss( sse2::Splat<1>( C0 ), A1 ) );
+    Det = _mm_add_ss( Det, _mm_mul_ss( sse2::Splat<2>( C0 ), A2 ) );
+    Det = _mm_add_ss( Det, _mm_mul_ss( sse2::Splat<3>( C0 ), A3 ) );
+    const __m256 Reciprocal = _mm256_set1_ps( _mm_cvtss_f32( _mm_div_ss( _mm_set_ss( 1.0f ), Det ) ) );
     _mm256_storeu_ps( Result, _mm256_mul_ps( _mm256_set_m128( A1, A0 ), Reciprocal ) );
     _mm256_storeu_ps( Result + 8, _mm256_mul_ps( _mm256_set_m128( A3, A2 ), Reciprocal ) );
 }

@@ -866,6 +866,7 @@ int main( int ArgumentCount, char** Arguments )
     CStream Stream( Seed );
     const std::vector<SPath> AllPaths = Paths();
     std::vector<CPathChecks> PathChecks;
+    PathChecks.reserve( AllPaths.size() );
     for ( const SPath& Path : AllPaths )
     {
         PathChecks.emplace_back( Path );

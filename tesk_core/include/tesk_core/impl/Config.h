@@ -28,9 +28,9 @@ namespace tesk
 
 inline std::uint32_t FloatBits( float Value ) noexcept
 {
-    std::uint32_t Bits;
-    std::memcpy( &Bits, &Value, sizeof Bits );
-    return Bits;
+    std::uint32_t Word;
+    std::memcpy( &Word, &Value, sizeof Word );
+    return Word;
 }
 
 // The comparisons that decide on NaNs, on the bits of the floats: a unit built with
