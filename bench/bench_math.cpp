@@ -260,23 +260,65 @@ void RegisterMatrix4()
               [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * GB[i]; } ); } );
     Register( "mat4_mul", "throughput", "eigen",
               [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i].noalias() = EA[i] * EB[i]; } ); } );
-    // A rotation as the constant factor keeps the chain's values bounded.
+    // Into a fresh local that the loop then hands on: the result need not go through memory
+    // that the operands might share.
+    Register( "mat4_mul", "local", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               CMatrix4f R = O.A4[i] * O.B4[i];
+                               Opaque( R );
+                           } );
+              } );
+    Register( "mat4_mul", "local", "glm",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               GMat4 R = GA[i] * GB[i];
+                               Opaque( R );
+                           } );
+              } );
+    Register( "mat4_mul", "local", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               EMat4 R;
+                               R.noalias() = EA[i] * EB[i];
+                               Opaque( R );
+                           } );
+              } );
+    // A product used at once: (A * B) * v.
+    Register( "mat4_mul", "then-vector", "tesk",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { OutV[i] = ( O.A4[i] * O.B4[i] ) * O.V4[i]; } ); } );
+    Register( "mat4_mul", "then-vector", "glm",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOutV[i] = ( GA[i] * GB[i] ) * GV[i]; } ); } );
+    Register( "mat4_mul", "then-vector", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i].noalias() = ( EA[i] * EB[i] ) * EV[i]; } ); } );
+    // A rotation as the constant factor (fourth row and column (0, 0, 0, 1)): the chain's values
+    // stay bounded and normal; a factor whose m[15] is below 1 would decay row 3 into denormals.
+    const CMatrix4f Rotation( O.A3[0] );
     Register( "mat4_mul", "latency", "tesk",
               [=]( benchmark::State& St )
               {
-                  LatencyWith<CMatrix4f>( St, O.B4[0] * ( 1.0f / 1.25f ), O.A4[0],
+                  LatencyWith<CMatrix4f>( St, Rotation, O.A4[0],
                                           []( const CMatrix4f& K, const CMatrix4f& M ) { return M * K; } );
               } );
     Register( "mat4_mul", "latency", "glm",
               [=]( benchmark::State& St )
               {
-                  LatencyWith<GMat4>( St, GB[0] * ( 1.0f / 1.25f ), GA[0],
+                  LatencyWith<GMat4>( St, Convert<GMat4>( Rotation ), GA[0],
                                       []( const GMat4& K, const GMat4& M ) { return M * K; } );
               } );
     Register( "mat4_mul", "latency", "eigen",
               [=]( benchmark::State& St )
               {
-                  LatencyWith<EMat4>( St, EB[0] * ( 1.0f / 1.25f ), EA[0],
+                  LatencyWith<EMat4>( St, Convert<EMat4>( Rotation ), EA[0],
                                       []( const EMat4& K, const EMat4& M ) -> EMat4 { return M * K; } );
               } );
 
@@ -311,7 +353,7 @@ void RegisterMatrix4()
     Register( "mat4_scale", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return GA[i] * S[i]; } ); } );
     Register( "mat4_scale", "throughput", "eigen",
-              [=]( benchmark::State& St ) { Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i] * S[i]; } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i] = EA[i] * S[i]; } ); } );
 
     Register( "mat4_transpose", "throughput", "tesk",
               [=]( benchmark::State& St )
@@ -321,7 +363,7 @@ void RegisterMatrix4()
               { Throughput( St, GOut, [=]( int i ) { return glm::transpose( GA[i] ); } ); } );
     Register( "mat4_transpose", "throughput", "eigen",
               [=]( benchmark::State& St )
-              { Throughput( St, EOut, [=]( int i ) -> EMat4 { return EA[i].transpose(); } ); } );
+              { InPlace( St, [=]( int i ) { EOut[i] = EA[i].transpose(); } ); } );
 
     Register( "mat4_determinant", "throughput", "tesk",
               [=]( benchmark::State& St )
@@ -554,7 +596,7 @@ void RegisterQuaternion()
               [=]( benchmark::State& St ) { Throughput( St, GOutQ, [=]( int i ) { return GQ[i] * GP[i]; } ); } );
     Register( "quat_mul", "throughput", "eigen",
               [=]( benchmark::State& St )
-              { Throughput( St, EOutQ, [=]( int i ) -> Eigen::Quaternionf { return EQ[i] * EP[i]; } ); } );
+              { InPlace( St, [=]( int i ) { EOutQ[i] = EQ[i] * EP[i]; } ); } );
     Register( "quat_mul", "latency", "tesk",
               [=]( benchmark::State& St )
               {
@@ -582,7 +624,7 @@ void RegisterQuaternion()
               [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GQ[i] * GV[i]; } ); } );
     Register( "quat_rotate", "throughput", "eigen",
               [=]( benchmark::State& St )
-              { Throughput( St, EOutV, [=]( int i ) -> Eigen::Vector3f { return EQ[i] * EV[i]; } ); } );
+              { InPlace( St, [=]( int i ) { EOutV[i] = EQ[i] * EV[i]; } ); } );
     Register( "quat_rotate", "latency", "tesk",
               [=]( benchmark::State& St )
               {
@@ -612,7 +654,7 @@ void RegisterQuaternion()
               { Throughput( St, GOutM, [=]( int i ) { return glm::mat3_cast( GQ[i] ); } ); } );
     Register( "quat_to_mat3", "throughput", "eigen",
               [=]( benchmark::State& St )
-              { Throughput( St, EOutM, [=]( int i ) -> EMat3 { return EQ[i].toRotationMatrix(); } ); } );
+              { InPlace( St, [=]( int i ) { EOutM[i] = EQ[i].toRotationMatrix(); } ); } );
 
     Register( "quat_from_two_vectors", "throughput", "tesk",
               [=]( benchmark::State& St )

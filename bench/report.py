@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Turns the benchmark's JSON output into the table and the chart of docs/performance.md.
 
-Usage: report.py --o2 ROUND.json... [--ipo ROUND.json...] --doc docs/performance.md --svg docs/performance.svg
-                 [--machine TEXT] [--compiler TEXT]
+Usage: report.py --o2 ROUND.json... [--sse2 ROUND.json...] [--ipo ROUND.json...]
+                 --doc docs/performance.md --svg docs/performance.svg [--machine TEXT] [--compiler TEXT]
+
+--o2 is the default build (on x86-64 the out-of-line 4x4 operations on the AVX kernels where
+the CPU has AVX), --sse2 the same build with those operations kept on SSE2
+(TESK_RUNTIME_DISPATCH=OFF), --ipo the default build with interprocedural optimisation.
 
 Each JSON file is one round: every benchmark run once (counter ns_per_op); a file holding
 repetitions counts as one round with their median. A time in the table is the median over the
@@ -41,8 +45,10 @@ OPERATIONS = [
     ("random_float", "CRandom::NextFloat"),
     ("random_hemisphere", "CRandom::NextHemisphereVector"),
 ]
-FORMS = ["throughput", "latency"]
+FORMS = ["throughput", "local", "then-vector", "latency"]
 LIBRARIES = ["tesk", "glm", "eigen"]
+# The operations whose kernel the run-time dispatch chooses.
+DISPATCHED = {"mat4_mul", "mat4_scale", "mat4_determinant", "mat4_inverse", "mat4_inverse_check", "mat4_almost_equal"}
 
 
 def load_round(path):
@@ -85,7 +91,7 @@ def combine(paths):
     return times, ratios
 
 
-def rows(o2, ipo):
+def rows(o2, ipo, sse2=None):
     times, ratios = o2
     for operation, title in OPERATIONS:
         for form in FORMS:
@@ -97,35 +103,43 @@ def rows(o2, ipo):
             if ipo and (operation, form) in ipo[1]:
                 row["ipo"] = ipo[0][(operation, form, "tesk")]
                 row["ipo_ratio"] = ipo[1][(operation, form)]
+            if sse2 and operation in DISPATCHED and (operation, form) in sse2[1]:
+                row["sse2"] = sse2[0][(operation, form, "tesk")]
+                row["sse2_ratio"] = sse2[1][(operation, form)]
             yield row
 
 
-def table(all_rows, machine, compiler, with_ipo):
+def table(all_rows, machine, compiler, with_ipo, with_sse2=False):
     lines = []
     if machine:
         lines.append("Machine: %s. Compiler: %s." % (machine, compiler))
         lines.append("")
     header = "| Operation | Form | ours ns | glm ns | Eigen ns | ours / fastest peer |"
     rule = "|---|---|---:|---:|---:|---:|"
+    if with_sse2:
+        header += " ours ns, SSE2 path | ours / fastest peer, SSE2 path |"
+        rule += "---:|---:|"
     if with_ipo:
         header += " ours ns, IPO | ours / fastest peer, IPO |"
         rule += "---:|---:|"
     lines += [header, rule]
     for r in all_rows:
         line = "| `%s` | %s | %.2f | %.2f | %.2f | %.2f |" % (r["title"], r["form"], r["ours"], r["glm"], r["eigen"], r["ratio"])
+        if with_sse2:
+            line += " %.2f | %.2f |" % (r["sse2"], r["sse2_ratio"]) if "sse2" in r else " | |"
         if with_ipo:
             line += " %.2f | %.2f |" % (r["ipo"], r["ipo_ratio"]) if "ipo" in r else " | |"
         lines.append(line)
     return "\n".join(lines) + "\n"
 
 
-def svg(all_rows, with_ipo):
+def svg(all_rows, with_ipo, with_sse2=False):
     bar = 9
     gap = 7
     left = 330
     width = 420
     scale_max = 2.0
-    per_row = bar * (2 if with_ipo else 1) + gap
+    per_row = bar * (1 + int(with_ipo) + int(with_sse2)) + gap
     top = 40
     height = top + per_row * len(all_rows) + 40
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="11">'
@@ -138,11 +152,16 @@ def svg(all_rows, with_ipo):
     if with_ipo:
         out.append('<rect x="90" y="%d" width="10" height="8" fill="#e08a2c"/><text x="104" y="%d">g++ -O2 with IPO</text>'
                    % (legend_y - 7, legend_y))
+    if with_sse2:
+        out.append('<rect x="220" y="%d" width="10" height="8" fill="#6aa84f"/><text x="234" y="%d">SSE2 path</text>'
+                   % (legend_y - 7, legend_y))
     y = top
     for r in all_rows:
         out.append('<text x="%d" y="%d" text-anchor="end">%s, %s</text>'
                    % (left - 6, y + bar, r["title"].replace("<", "&lt;"), r["form"]))
         bars = [("#3b6fb6", r["ratio"])]
+        if with_sse2 and "sse2_ratio" in r:
+            bars.append(("#6aa84f", r["sse2_ratio"]))
         if with_ipo and "ipo_ratio" in r:
             bars.append(("#e08a2c", r["ipo_ratio"]))
         for i, (color, value) in enumerate(bars):
@@ -163,6 +182,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--o2", required=True, nargs="+")
     parser.add_argument("--ipo", nargs="+")
+    parser.add_argument("--sse2", nargs="+")
     parser.add_argument("--doc", required=True)
     parser.add_argument("--svg", required=True)
     parser.add_argument("--machine", default="")
@@ -171,7 +191,9 @@ def main():
 
     o2 = combine(args.o2)
     ipo = combine(args.ipo) if args.ipo else None
-    all_rows = list(rows(o2, ipo))
+    sse2 = combine(args.sse2) if args.sse2 else None
+    all_rows = list(rows(o2, ipo, sse2))
+    with_sse2 = sse2 is not None
 
     with open(args.doc, encoding="utf-8") as f:
         doc = f.read()
@@ -179,12 +201,12 @@ def main():
         sys.exit("%s: the markers %s and %s are missing" % (args.doc, BEGIN, END))
     head, rest = doc.split(BEGIN, 1)
     _, tail = rest.split(END, 1)
-    doc = head + BEGIN + "\n" + table(all_rows, args.machine, args.compiler, ipo is not None) + END + tail
+    doc = head + BEGIN + "\n" + table(all_rows, args.machine, args.compiler, ipo is not None, with_sse2) + END + tail
     with open(args.doc, "w", encoding="utf-8") as f:
         f.write(doc)
     with open(args.svg, "w", encoding="utf-8") as f:
-        f.write(svg(all_rows, ipo is not None))
-    print(table(all_rows, args.machine, args.compiler, ipo is not None))
+        f.write(svg(all_rows, ipo is not None, with_sse2))
+    print(table(all_rows, args.machine, args.compiler, ipo is not None, with_sse2))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks at -O2 (preset bench) and at -O2 with IPO (preset bench-ipo), runs each
+# Builds the benchmarks at -O2 (preset bench; bench-sse2 keeps the out-of-line 4x4 operations on
+# their SSE2 kernels) and at -O2 with IPO (preset bench-ipo), runs each
 # pinned to one CPU in rounds and regenerates the table in docs/performance.md and the chart
 # docs/performance.svg from the medians.
 #
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 cpu=${TESK_BENCH_CPU:-2}
 rounds=${TESK_BENCH_ROUNDS:-15}
 min_time=${TESK_BENCH_MIN_TIME:-0.1}
-for preset in bench bench-ipo; do
+for preset in bench bench-sse2 bench-ipo; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     rm -f "build/$preset"/bench-round-*.json
@@ -26,5 +27,6 @@ for preset in bench bench-ipo; do
 done
 machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu"
 compiler="$(g++ --version | head -n 1), -O2 (Release), -march=x86-64; glm $(sed -n 's/^#define GLM_VERSION_MESSAGE[[:space:]]*"GLM: version \(.*\)"/\1/p' /usr/include/glm/detail/setup.hpp) with GLM_FORCE_INLINE, Eigen $(sed -n 's/^#define EIGEN_\(WORLD\|MAJOR\|MINOR\)_VERSION \([0-9]*\)/\2/p' /usr/include/eigen3/Eigen/src/Core/util/Macros.h | paste -sd.) with SSE2"
-python3 bench/report.py --o2 build/bench/bench-round-*.json --ipo build/bench-ipo/bench-round-*.json \
+python3 bench/report.py --o2 build/bench/bench-round-*.json --sse2 build/bench-sse2/bench-round-*.json \
+    --ipo build/bench-ipo/bench-round-*.json \
     --doc docs/performance.md --svg docs/performance.svg --machine "$machine" --compiler "$compiler"

@@ -1,5 +1,6 @@
-// AVX kernels of the out-of-line 4x4 operations: 256-bit registers, no FMA, the bits of the
-// scalar forms. Each function carries the avx target itself rather than the unit being built
+// AVX kernels of the out-of-line 4x4 operations, no FMA, the bits of the scalar forms: 256-bit
+// registers where they pay, the SSE2 kernels VEX-encoded (three-operand, no register copies)
+// elsewhere. Each function carries the avx target itself rather than the unit being built
 // with -mavx: inline functions that a unit built for AVX emits may be kept by the linker for
 // every caller, CPUs without AVX included.
 #include "tesk_core/impl/Avx.h"
@@ -70,91 +71,12 @@ TESK_AVX_TARGET_FLATTEN float Determinant4x4( const float* M ) noexcept
     return sse2::Determinant4x4( M );
 }
 
-namespace
+// The SSE2 kernel, VEX-encoded. Four doubles per register did not pay here: with the cofactors'
+// operands gathered by 128-bit permutes the 256-bit form measured the same time (and llvm-mca
+// gives it the longer throughput bound on Zen 3 and Ice Lake), so the simpler form stays.
+TESK_AVX_TARGET_FLATTEN void Inverse4x4( const float* M, float* Result ) noexcept
 {
-// (Lo, Hi) as one register.
-TESK_AVX_TARGET inline __m256d Join( __m128d Lo, __m128d Hi ) noexcept
-{
-    return _mm256_insertf128_pd( _mm256_castpd128_pd256( Lo ), Hi, 1 );
-}
-
-TESK_AVX_TARGET inline __m128d Low( __m256d V ) noexcept
-{
-    return _mm256_castpd256_pd128( V );
-}
-
-TESK_AVX_TARGET inline __m128d High( __m256d V ) noexcept
-{
-    return _mm256_extractf128_pd( V, 1 );
-}
-
-// Column c of the adjugate, rounded to float, from (adj[4c], adj[4c + 2], adj[4c + 1],
-// adj[4c + 3]) = (X P - Y Q) + Z R in double; a cofactor with a subtracted last term gets its
-// Z negated, since a - b c and a + (-b) c are the same bits.
-TESK_AVX_TARGET inline __m128 Column( __m256d X, __m256d P, __m256d Y, __m256d Q, __m256d Z, __m256d R ) noexcept
-{
-    const __m256d Cofactors =
-        _mm256_add_pd( _mm256_sub_pd( _mm256_mul_pd( X, P ), _mm256_mul_pd( Y, Q ) ), _mm256_mul_pd( Z, R ) );
-    const __m128 Floats = _mm256_cvtpd_ps( Cofactors );
-    return _mm_castsi128_ps( _mm_shuffle_epi32( _mm_castps_si128( Floats ), _MM_SHUFFLE( 3, 1, 2, 0 ) ) );
-}
-
-TESK_AVX_TARGET inline __m128d Negated( __m128d V ) noexcept
-{
-    return _mm_xor_pd( V, _mm_set1_pd( -0.0 ) );
-}
-} // namespace
-
-// The inverse of the SSE2 kernel with four doubles per register: Xr = (m[r], m[8 + r]) and
-// Yr = (m[4 + r], m[12 + r]) come in pairs from one conversion, the minors (bK, aK) two at a
-// time, and each column of the adjugate from one register of four cofactors.
-TESK_AVX_TARGET void Inverse4x4( const float* M, float* Result ) noexcept
-{
-    const __m128 C0 = _mm_loadu_ps( M );
-    const __m128 C1 = _mm_loadu_ps( M + 4 );
-    const __m128 C2 = _mm_loadu_ps( M + 8 );
-    const __m128 C3 = _mm_loadu_ps( M + 12 );
-    const __m256d X01 = _mm256_cvtps_pd( _mm_unpacklo_ps( C0, C2 ) ); // X0 | X1
-    const __m256d X23 = _mm256_cvtps_pd( _mm_unpackhi_ps( C0, C2 ) ); // X2 | X3
-    const __m256d Y01 = _mm256_cvtps_pd( _mm_unpacklo_ps( C1, C3 ) );
-    const __m256d Y23 = _mm256_cvtps_pd( _mm_unpackhi_ps( C1, C3 ) );
-    const __m256d Y32 = _mm256_permute2f128_pd( Y23, Y23, 0x01 );
-    const __m256d X32 = _mm256_permute2f128_pd( X23, X23, 0x01 );
-
-    // Minors of the row pairs (0,1) | (2,3), (0,2) | (1,3), (0,3) | (1,2), as Xi Yj - Xj Yi,
-    // each pair then swapped to (bK, aK).
-    const __m256d X02 = _mm256_permute2f128_pd( X01, X23, 0x20 );
-    const __m256d X13 = _mm256_permute2f128_pd( X01, X23, 0x31 );
-    const __m256d Y02 = _mm256_permute2f128_pd( Y01, Y23, 0x20 );
-    const __m256d Y13 = _mm256_permute2f128_pd( Y01, Y23, 0x31 );
-    const __m256d N05 = _mm256_permute_pd( _mm256_sub_pd( _mm256_mul_pd( X02, Y13 ), _mm256_mul_pd( X13, Y02 ) ), 0x5 );
-    const __m256d N14 = _mm256_permute_pd( _mm256_sub_pd( _mm256_mul_pd( X01, Y23 ), _mm256_mul_pd( X23, Y01 ) ), 0x5 );
-    const __m256d N23 = _mm256_permute_pd( _mm256_sub_pd( _mm256_mul_pd( X01, Y32 ), _mm256_mul_pd( X32, Y01 ) ), 0x5 );
-
-    const __m128d X0 = Low( X01 ), X1 = High( X01 ), X2 = Low( X23 ), X3 = High( X23 );
-    const __m128d Y0 = Low( Y01 ), Y1 = High( Y01 ), Y2 = Low( Y23 ), Y3 = High( Y23 );
-    const __m128d N0 = Low( N05 ), N5 = High( N05 ), N1 = Low( N14 ), N4 = High( N14 );
-    const __m128d N2 = Low( N23 ), N3 = High( N23 );
-
-    // As the SSE2 kernel's pairs: column 0 from (Y1 N5 - Y2 N4) + Y3 N3 and (X2 N4 - X1 N5) - X3 N3,
-    // and so on.
-    const __m128 A0 = Column( Join( Y1, X2 ), Join( N5, N4 ), Join( Y2, X1 ), Join( N4, N5 ), Join( Y3, Negated( X3 ) ),
-                              Join( N3, N3 ) );
-    const __m128 A1 = Column( Join( Y2, X0 ), Join( N2, N5 ), Join( Y0, X2 ), Join( N5, N2 ), Join( Negated( Y3 ), X3 ),
-                              Join( N1, N1 ) );
-    const __m128 A2 = Column( Join( Y0, X1 ), Join( N4, N2 ), Join( Y1, X0 ), Join( N2, N4 ), Join( Y3, Negated( X3 ) ),
-                              Join( N0, N0 ) );
-    const __m128 A3 = Column( Join( Y1, X0 ), Join( N1, N3 ), Join( Y0, X1 ), Join( N3, N1 ), Join( Negated( Y2 ), X2 ),
-                              Join( N0, N0 ) );
-
-    // det = m0 adj[0] + m1 adj[4] + m2 adj[8] + m3 adj[12], left to right, in float, lane 0.
-    __m128 Det = _mm_mul_ss( C0, A0 );
-    Det = _mm_add_ss( Det, _mm_mul_ss( sse2::Splat<1>( C0 ), A1 ) );
-    Det = _mm_add_ss( Det, _mm_mul_ss( sse2::Splat<2>( C0 ), A2 ) );
-    Det = _mm_add_ss( Det, _mm_mul_ss( sse2::Splat<3>( C0 ), A3 ) );
-    const __m256 Reciprocal = _mm256_set1_ps( _mm_cvtss_f32( _mm_div_ss( _mm_set_ss( 1.0f ), Det ) ) );
-    _mm256_storeu_ps( Result, _mm256_mul_ps( _mm256_set_m128( A1, A0 ), Reciprocal ) );
-    _mm256_storeu_ps( Result + 8, _mm256_mul_ps( _mm256_set_m128( A3, A2 ), Reciprocal ) );
+    sse2::Inverse4x4( M, Result );
 }
 
 // |A[i] - B[i]| <= Tolerance for all sixteen elements; a NaN difference fails (ordered
