@@ -295,17 +295,18 @@ void RegisterMatrix4()
               } );
     // A product used at once: (A * B) * v.
     Register( "mat4_mul", "then-vector", "tesk",
-              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { OutV[i] = ( O.A4[i] * O.B4[i] ) * O.V4[i]; } ); } );
+              [=]( benchmark::State& St )
+              { InPlace( St, [=]( int i ) { OutV[i] = ( O.A4[i] * O.B4[i] ) * O.V4[i]; } ); } );
     Register( "mat4_mul", "then-vector", "glm",
               [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOutV[i] = ( GA[i] * GB[i] ) * GV[i]; } ); } );
     Register( "mat4_mul", "then-vector", "eigen",
-              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i].noalias() = ( EA[i] * EB[i] ) * EV[i]; } ); } );
+              [=]( benchmark::State& St )
+              { InPlace( St, [=]( int i ) { EOutV[i].noalias() = ( EA[i] * EB[i] ) * EV[i]; } ); } );
     // A rotation as the constant factor (fourth row and column (0, 0, 0, 1)): the chain's values
     // stay bounded and normal; a factor whose m[15] is below 1 would decay row 3 into denormals.
     const CMatrix4f Rotation( O.A3[0] );
     Register( "mat4_mul", "latency", "tesk",
-              [=]( benchmark::State& St )
-              {
+              [=]( benchmark::State& St ) {
                   LatencyWith<CMatrix4f>( St, Rotation, O.A4[0],
                                           []( const CMatrix4f& K, const CMatrix4f& M ) { return M * K; } );
               } );
@@ -362,8 +363,7 @@ void RegisterMatrix4()
               [=]( benchmark::State& St )
               { Throughput( St, GOut, [=]( int i ) { return glm::transpose( GA[i] ); } ); } );
     Register( "mat4_transpose", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              { InPlace( St, [=]( int i ) { EOut[i] = EA[i].transpose(); } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i] = EA[i].transpose(); } ); } );
 
     Register( "mat4_determinant", "throughput", "tesk",
               [=]( benchmark::State& St )
@@ -595,8 +595,7 @@ void RegisterQuaternion()
     Register( "quat_mul", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOutQ, [=]( int i ) { return GQ[i] * GP[i]; } ); } );
     Register( "quat_mul", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              { InPlace( St, [=]( int i ) { EOutQ[i] = EQ[i] * EP[i]; } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutQ[i] = EQ[i] * EP[i]; } ); } );
     Register( "quat_mul", "latency", "tesk",
               [=]( benchmark::State& St )
               {
@@ -623,8 +622,7 @@ void RegisterQuaternion()
     Register( "quat_rotate", "throughput", "glm",
               [=]( benchmark::State& St ) { Throughput( St, GOutV, [=]( int i ) { return GQ[i] * GV[i]; } ); } );
     Register( "quat_rotate", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              { InPlace( St, [=]( int i ) { EOutV[i] = EQ[i] * EV[i]; } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i] = EQ[i] * EV[i]; } ); } );
     Register( "quat_rotate", "latency", "tesk",
               [=]( benchmark::State& St )
               {
@@ -653,8 +651,7 @@ void RegisterQuaternion()
               [=]( benchmark::State& St )
               { Throughput( St, GOutM, [=]( int i ) { return glm::mat3_cast( GQ[i] ); } ); } );
     Register( "quat_to_mat3", "throughput", "eigen",
-              [=]( benchmark::State& St )
-              { InPlace( St, [=]( int i ) { EOutM[i] = EQ[i].toRotationMatrix(); } ); } );
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutM[i] = EQ[i].toRotationMatrix(); } ); } );
 
     Register( "quat_from_two_vectors", "throughput", "tesk",
               [=]( benchmark::State& St )

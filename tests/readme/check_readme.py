@@ -59,7 +59,7 @@ def main():
         if result.returncode != expected:
             sys.stdout.buffer.write(result.stdout)
             sys.exit("FAIL: `%s` exited with %d" % (command, result.returncode))
-        # Catch2 exits with 0 when a test spec matches nothing; an example must select something.
+        # Catch2 exits with 0 when a selection matches nothing; an example must select something.
         if b"No test cases matched" in result.stdout:
             sys.stdout.buffer.write(result.stdout)
             sys.exit("FAIL: `%s` selects no test case" % command)

@@ -13,6 +13,8 @@
 // For "4x4 Inverse" it also prints the margin of the check with the translated matrix (the
 // largest |Pos - (MI * M * (Pos, 1)).xyz| in float steps at 25, 2^-19; the tolerance is 5.2 of
 // them), and the positions that an inverse with float cofactors would fail there.
+#include "AllPositions.h"
+
 #include <tesk_core/Matrix3f.h>
 #include <tesk_core/Matrix4f.h>
 #include <tesk_core/Quaternion.h>
@@ -20,19 +22,16 @@
 #include <tesk_core/Vector.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
-constexpr std::uint64_t PositionCount = std::uint64_t( 1 ) << 32;
 constexpr std::size_t KeptPositions = 16;
 
 struct SAssertion
@@ -397,34 +396,18 @@ const SCase Cases[] = {
     { "trs-uniform", "TRS matrices - uniform scaling", nullptr, { { "the loop", TrsUniform } } },
 };
 
-CTally Sweep( Body Run, unsigned ThreadCount )
+CTally Sweep( Body Run )
 {
-    // Many more chunks than threads, so that threads that finish early take more.
-    constexpr std::uint64_t ChunkCount = 4096;
-    std::atomic<std::uint64_t> NextChunk( 0 );
-    std::vector<CTally> Tallies( ThreadCount );
-    std::vector<std::thread> Threads;
-    for ( unsigned Thread = 0; Thread < ThreadCount; ++Thread )
-    {
-        Threads.emplace_back(
-            [&, Thread]
+    const std::vector<CTally> Tallies = SweepAllPositions<CTally>(
+        [Run]( std::uint64_t Begin, std::uint64_t End, CTally& Tally )
+        {
+            for ( std::uint64_t Index = Begin; Index < End; ++Index )
             {
-                for ( std::uint64_t Chunk; ( Chunk = NextChunk++ ) < ChunkCount; )
-                {
-                    const std::uint64_t Begin = Chunk * ( PositionCount / ChunkCount );
-                    for ( std::uint64_t Index = Begin; Index < Begin + PositionCount / ChunkCount; ++Index )
-                    {
-                        const std::uint32_t Position = static_cast<std::uint32_t>( Index );
-                        CRandom Random( Position, 0 );
-                        Run( Random, Tallies[Thread], Position );
-                    }
-                }
-            } );
-    }
-    for ( std::thread& Thread : Threads )
-    {
-        Thread.join();
-    }
+                const std::uint32_t Position = static_cast<std::uint32_t>( Index );
+                CRandom Random( Position, 0 );
+                Run( Random, Tally, Position );
+            }
+        } );
     CTally Total;
     for ( const CTally& Tally : Tallies )
     {
@@ -463,7 +446,7 @@ int main( int ArgCount, char** Args )
         std::fprintf( stderr, "usage: %s from-two-vectors|rotation-matrices|inverse|trs|trs-uniform\n", Args[0] );
         return 2;
     }
-    const unsigned ThreadCount = std::max( 1u, std::thread::hardware_concurrency() );
+    const unsigned ThreadCount = SweepThreadCount();
     std::printf( "%s, every start position of each loop, %u threads\n", Case->Name, ThreadCount );
     std::uint64_t Failures = 0;
     if ( Case->Fixed != nullptr )
@@ -477,7 +460,7 @@ int main( int ArgCount, char** Args )
     for ( const SLoop& Loop : Case->Loops )
     {
         const auto Start = std::chrono::steady_clock::now();
-        const CTally Tally = Sweep( Loop.Run, ThreadCount );
+        const CTally Tally = Sweep( Loop.Run );
         const double Seconds = std::chrono::duration<double>( std::chrono::steady_clock::now() - Start ).count();
         std::printf( "  %s, 2^32 start positions (%.0f s):\n", Loop.Name, Seconds );
         Print( Tally, "    " );

@@ -9,21 +9,20 @@
 // ulp (2u relative) and each product with r adds one rounding. The squared length is then off
 // by at most about 2 * (2u + 2u + u) = 10u relative, the length by 5u; the bound allows 8u.
 // Prints the figures it found; exits 1 at the first violation, naming the position.
+#include "AllPositions.h"
+
 #include <tesk_core/Random.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace
 {
-constexpr std::uint64_t PositionCount = std::uint64_t( 1 ) << 32;
 constexpr double LengthBound = 8.0 * 0x1p-24;
 
 struct CTally
@@ -119,36 +118,19 @@ int main( int ArgCount, char** Args )
     }
 
     const auto Start = std::chrono::steady_clock::now();
-    const unsigned ThreadCount = std::max( 1u, std::thread::hardware_concurrency() );
-    // Many more chunks than threads, so that threads that finish early take more.
-    constexpr std::uint64_t ChunkCount = 4096;
-    std::atomic<std::uint64_t> NextChunk( 0 );
-    std::vector<CTally> Tallies( ThreadCount );
-    std::vector<std::thread> Threads;
-    for ( unsigned Thread = 0; Thread < ThreadCount; ++Thread )
-    {
-        Threads.emplace_back(
-            [&, Thread]
+    const unsigned ThreadCount = SweepThreadCount();
+    const std::vector<CTally> Tallies = SweepAllPositions<CTally>(
+        [NextFloat]( std::uint64_t Begin, std::uint64_t End, CTally& Tally )
+        {
+            if ( NextFloat )
             {
-                for ( std::uint64_t Chunk; ( Chunk = NextChunk++ ) < ChunkCount; )
-                {
-                    const std::uint64_t Begin = Chunk * ( PositionCount / ChunkCount );
-                    const std::uint64_t End = Begin + PositionCount / ChunkCount;
-                    if ( NextFloat )
-                    {
-                        SweepNextFloat( Begin, End, Tallies[Thread] );
-                    }
-                    else
-                    {
-                        SweepHemisphere( Begin, End, Tallies[Thread] );
-                    }
-                }
-            } );
-    }
-    for ( std::thread& Thread : Threads )
-    {
-        Thread.join();
-    }
+                SweepNextFloat( Begin, End, Tally );
+            }
+            else
+            {
+                SweepHemisphere( Begin, End, Tally );
+            }
+        } );
 
     CTally Total;
     for ( const CTally& Tally : Tallies )
