@@ -133,8 +133,8 @@ def check_versions(cmake, prefix, work):
     cases = [("0.1", True), ("0.1.0", True), ("0.1.1", False), ("0", False), ("0.2", False), ("1.0", False)]
     for request, wanted in cases:
         directory = os.path.join(work, "version-" + request.replace(".", "_"))
-        result = run(cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-DREQUEST=" + request,
-                     "-DCMAKE_PREFIX_PATH=" + prefix, stdout=subprocess.PIPE)
+        result = run(cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-G", "Ninja",
+                     "-DREQUEST=" + request, "-DCMAKE_PREFIX_PATH=" + prefix, stdout=subprocess.PIPE)
         found = re.search(rb"found=(\w+)", result.stdout).group(1) in (b"1", b"TRUE", b"ON")
         if found != wanted:
             fail("find_package(tesk_core %s): found=%s, expected %s" % (request, found, wanted))
