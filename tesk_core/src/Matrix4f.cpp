@@ -12,6 +12,8 @@
 namespace
 {
 
+using tesk::CMatrix4f;
+
 // The operations on the kernels the unit is built for (SSE2 on x86-64, NEON on ARM64).
 TESK_FLATTEN inline CMatrix4f BaselineProduct( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
@@ -65,6 +67,9 @@ const bool gAvxSelected = [] { return gUseAvx = tesk::avx::Supported(); }();
 
 } // namespace
 
+namespace tesk
+{
+
 CMatrix4f operator*( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
     TESK_DISPATCH( Product( A, B ) )
@@ -94,3 +99,22 @@ bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept
     TESK_DISPATCH( AlmostEqual( A, B ) )
     return BaselineAlmostEqual( A, B );
 }
+
+const char* GetKernelName() noexcept
+{
+#if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
+    if ( gUseAvx )
+    {
+        return "avx";
+    }
+#endif
+#if defined( TESK_KERNELS_SSE2 )
+    return "sse2";
+#elif defined( TESK_KERNELS_NEON )
+    return "neon";
+#else
+    return "scalar";
+#endif
+}
+
+} // namespace tesk

@@ -12,7 +12,7 @@
 #include <chrono>
 #endif
 
-std::uint64_t CRandom::ReadPerformanceCounter() noexcept
+std::uint64_t tesk::CRandom::ReadPerformanceCounter() noexcept
 {
 #if defined( _WIN32 )
     LARGE_INTEGER Count;

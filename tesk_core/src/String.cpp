@@ -37,6 +37,9 @@ std::string TakeAndAppend( std::string& Left, AppendFn Append )
 }
 } // namespace
 
+namespace tesk
+{
+
 CString::CString( const char* Text ) : m_String( CheckedText( Text, "CString: null character pointer" ) )
 {
 }
@@ -107,3 +110,5 @@ std::ostream& operator<<( std::ostream& Stream, const CString& Text )
     const std::string& Bytes = Text.GetString();
     return Stream.write( Bytes.data(), static_cast<std::streamsize>( std::strlen( Bytes.c_str() ) ) );
 }
+
+} // namespace tesk

@@ -11,6 +11,9 @@
 
 #include "tesk_core/impl/StrictFloatBegin.h"
 
+namespace tesk
+{
+
 class CMatrix3f
 {
 public:
@@ -96,5 +99,13 @@ inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
     }
     return true;
 }
+
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::AlmostEqual;
+using tesk::CMatrix3f;
+using tesk::operator*;
+#endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

@@ -14,6 +14,9 @@
 
 #include "tesk_core/impl/StrictFloatBegin.h"
 
+namespace tesk
+{
+
 class CMatrix4f;
 
 CMatrix4f operator*( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
@@ -97,6 +100,11 @@ CMatrix4f CalcInverse( const CMatrix4f& M ) noexcept;
 // Element by element, row by row, at tesk::AlmostEqualTolerance; stops at the first failure.
 bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
 
+// The instruction set whose kernels the out-of-line 4x4 operations run on in this process:
+// "avx" or "sse2" on x86-64 (chosen at start-up from the CPU), "neon" on ARM64, "scalar"
+// elsewhere. Every one gives the same bits; this is for a game's log and for checks.
+const char* GetKernelName() noexcept;
+
 // Writes CalcInverse( M ) to Inverse and returns true when |determinant| > 1e-5 (absolute);
 // otherwise, NaN included, returns false and leaves Inverse as it was.
 inline bool CalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse ) noexcept
@@ -109,5 +117,16 @@ inline bool CalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse ) noexc
     Inverse = CalcInverse( M );
     return true;
 }
+
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::AlmostEqual;
+using tesk::CalcDeterminant;
+using tesk::CalcInverse;
+using tesk::CalcInverseWithCheck;
+using tesk::CMatrix4f;
+using tesk::operator*;
+#endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

@@ -12,6 +12,9 @@
 
 #include "tesk_core/impl/StrictFloatBegin.h"
 
+namespace tesk
+{
+
 class CQuaternion
 {
 public:
@@ -105,5 +108,12 @@ inline CQuaternion operator*( const CQuaternion& A, const CQuaternion& B ) noexc
     tesk::kernels::QuaternionProduct( A.Components(), B.Components(), Result.Components() );
     return Result;
 }
+
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::CQuaternion;
+using tesk::operator*;
+#endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

@@ -15,7 +15,6 @@ namespace tesk
 // 2*pi rounded to a float (bits 0x40C90FDB, just above 2*pi): the scale from a NextFloat() to
 // an angle in radians.
 constexpr float TwoPi = 0x1.921fb6p+2f;
-} // namespace tesk
 
 class CRandom
 {
@@ -61,5 +60,11 @@ public:
     // The operating system's monotonic high-resolution tick count.
     static std::uint64_t ReadPerformanceCounter() noexcept;
 };
+
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::CRandom;
+#endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

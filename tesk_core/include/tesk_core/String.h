@@ -10,6 +10,9 @@
 #include <iosfwd>
 #include <string>
 
+namespace tesk
+{
+
 class CString
 {
 public:
@@ -48,3 +51,10 @@ private:
 
 // Writes the bytes before the first NUL, unquoted.
 std::ostream& operator<<( std::ostream& Stream, const CString& Text );
+
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::CString;
+using tesk::operator<<;
+#endif

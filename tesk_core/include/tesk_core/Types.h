@@ -3,4 +3,11 @@
 
 #include <cstdint>
 
+namespace tesk
+{
 using int32 = std::int32_t;
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::int32;
+#endif

@@ -17,7 +17,6 @@ namespace tesk
 // 1e-5 as a float (bits 0x3727C5AC, just under 0.00001): the fixed tolerance of every
 // two-argument AlmostEqual. Written in hex so that no compiler can round it differently.
 constexpr float AlmostEqualTolerance = 0x1.4f8b58p-17f;
-} // namespace tesk
 
 class CVector3f
 {
@@ -117,5 +116,18 @@ inline bool AlmostEqual( const CVector4f& A, const CVector4f& B ) noexcept
     return AlmostEqual( A.x, B.x, tesk::AlmostEqualTolerance ) && AlmostEqual( A.y, B.y, tesk::AlmostEqualTolerance ) &&
            AlmostEqual( A.z, B.z, tesk::AlmostEqualTolerance ) && AlmostEqual( A.w, B.w, tesk::AlmostEqualTolerance );
 }
+
+} // namespace tesk
+
+#if !defined( TESK_NO_GLOBAL_NAMES )
+using tesk::AlmostEqual;
+using tesk::Cross;
+using tesk::CVector3f;
+using tesk::CVector4f;
+using tesk::Dot;
+using tesk::operator-;
+using tesk::operator+;
+using tesk::operator*;
+#endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

@@ -9,7 +9,10 @@
 #if defined( TESK_KERNELS_SSE2 )
 #define TESK_HAVE_AVX_KERNELS 1
 
+namespace tesk
+{
 class CMatrix4f;
+}
 
 namespace tesk::avx
 {
