@@ -1,17 +1,33 @@
 #include "tesk_core/String.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
 
+// A game may build the library without exceptions (-fno-exceptions, or cl without /EHsc).
+#if defined( __cpp_exceptions ) || defined( _CPPUNWIND )
+#define TESK_EXCEPTIONS 1
+#else
+#define TESK_EXCEPTIONS 0
+#endif
+
 namespace
 {
+// Without exceptions a null pointer is reported on standard error and ends the program, as the
+// standard library's own failures do in such a build.
 const char* CheckedText( const char* Text, const char* Where )
 {
     if ( Text == nullptr )
     {
+#if TESK_EXCEPTIONS
         throw std::invalid_argument( Where );
+#else
+        std::fprintf( stderr, "%s\n", Where );
+        std::abort();
+#endif
     }
     return Text;
 }
@@ -24,6 +40,7 @@ std::string TakeAndAppend( std::string& Left, AppendFn Append )
 {
     std::string Result = std::move( Left );
     Left.clear();
+#if TESK_EXCEPTIONS
     try
     {
         Append( Result );
@@ -33,6 +50,9 @@ std::string TakeAndAppend( std::string& Left, AppendFn Append )
         Left = std::move( Result );
         throw;
     }
+#else
+    Append( Result );
+#endif
     return Result;
 }
 } // namespace

@@ -53,8 +53,8 @@ public:
     {
         const float e = NextFloat();
         const float Phi = NextFloat() * tesk::TwoPi;
-        const float r = std::sqrt( 1.0f - e );
-        return CVector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, std::sqrt( e ) );
+        const float r = tesk::Sqrt( 1.0f - e );
+        return CVector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, tesk::Sqrt( e ) );
     }
 
     // The operating system's monotonic high-resolution tick count.

@@ -17,7 +17,8 @@ class CString
 {
 public:
     CString() noexcept = default;
-    // Throws std::invalid_argument for a null pointer.
+    // Throws std::invalid_argument for a null pointer; a library built without exceptions
+    // writes "CString: null character pointer" to standard error and calls std::abort instead.
     CString( const char* Text );
     CString( const CString& Other ) = default;
     // Takes over Other's storage and leaves Other empty.

@@ -1,6 +1,8 @@
 // Fixed-width integer names used across the core library.
 #pragma once
 
+#include "tesk_core/impl/Config.h"
+
 #include <cstdint>
 
 namespace tesk

@@ -1,15 +1,38 @@
-// Shared by the headers of tesk_core: the kernels' instruction set, forced inlining, and float
-// comparisons decided on the bits.
+// Shared by the headers of tesk_core: the language and floating-point options a unit must have,
+// the kernels' instruction set, forced inlining, and the float operations that decide on the
+// bits (comparisons, absolute value, square root).
 #pragma once
+
+// cl keeps __cplusplus at 199711L unless /Zc:__cplusplus is given; _MSVC_LANG is its standard.
+#if !( __cplusplus >= 201703L || ( defined( _MSVC_LANG ) && _MSVC_LANG >= 201703L ) )
+#error "tesk_core needs C++17 or later: compile with -std=c++17 (cl: /std:c++17)"
+#endif
+
+// clang 14 gives a region of code precise floating point (#pragma float_control) only when it
+// targets x86; elsewhere it ignores the pragma, and these options would reach the inline math.
+// Such a unit drops the option, or adds -fno-fast-math after it.
+#if defined( __clang__ ) && !( defined( __x86_64__ ) || defined( __i386__ ) )
+#if defined( __FAST_MATH__ )
+#error "tesk_core: drop -ffast-math: clang cannot keep it off the inline math on this target"
+#elif defined( __FINITE_MATH_ONLY__ ) && __FINITE_MATH_ONLY__
+#error "tesk_core: drop -ffinite-math-only: clang cannot keep it off the inline math on this target"
+#endif
+#endif
 
 #include <cstdint>
 #include <cstring>
+#if defined( _MSC_VER ) && !defined( __clang__ )
+#include <cmath>
+#endif
 
 // The kernels of the instruction set the unit is built for (impl/Kernels.h): SSE2 on x86-64,
-// NEON on ARM64, the scalar forms elsewhere.
-#if defined( __x86_64__ ) || defined( _M_X64 ) || defined( __SSE2__ )
+// NEON on ARM64 with g++ and clang (they are written with those compilers' vector extensions),
+// the scalar forms elsewhere, cl on ARM64 included. A build may define TESK_KERNELS_SCALAR to
+// have the scalar forms on any target (the checks of those forms do).
+#if defined( TESK_KERNELS_SCALAR )
+#elif defined( __x86_64__ ) || defined( _M_X64 ) || defined( __SSE2__ )
 #define TESK_KERNELS_SSE2 1
-#elif defined( __aarch64__ ) || defined( _M_ARM64 )
+#elif defined( __aarch64__ ) && ( defined( __GNUC__ ) || defined( __clang__ ) )
 #define TESK_KERNELS_NEON 1
 #else
 #define TESK_KERNELS_SCALAR 1
@@ -22,6 +45,8 @@
 #else
 #define TESK_FORCE_INLINE inline __attribute__( ( always_inline ) )
 #endif
+
+#include "tesk_core/impl/StrictFloatBegin.h"
 
 namespace tesk
 {
@@ -74,4 +99,27 @@ inline bool IsZero( float A ) noexcept
     return ( FloatBits( A ) & 0x7FFFFFFFu ) == 0;
 }
 
+// |A|, on the bits.
+inline float Abs( float A ) noexcept
+{
+    const std::uint32_t Bits = FloatBits( A ) & 0x7FFFFFFFu;
+    float Result;
+    std::memcpy( &Result, &Bits, sizeof Result );
+    return Result;
+}
+
+// The correctly rounded square root. std::sqrt's body lies in <cmath>, outside this region: clang
+// would compile it with a fast-math unit's options and turn it into an estimate (rsqrtss and a
+// Newton step). The builtin here gets the region's strict floating point.
+inline float Sqrt( float A ) noexcept
+{
+#if defined( __GNUC__ ) || defined( __clang__ )
+    return __builtin_sqrtf( A );
+#else
+    return std::sqrt( A );
+#endif
+}
+
 } // namespace tesk
+
+#include "tesk_core/impl/StrictFloatEnd.h"

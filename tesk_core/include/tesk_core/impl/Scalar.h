@@ -119,7 +119,7 @@ inline void Inverse4x4( const float* M, float* Result ) noexcept
     double m[16];
     for ( int i = 0; i < 16; ++i )
     {
-        m[i] = M[i];
+        m[i] = static_cast<double>( M[i] );
     }
     double a[6];
     double b[6];

@@ -3,10 +3,16 @@
 // with, so that the inline math gives the same bits in every unit. StrictFloatEnd.h closes it.
 // No include guard: each header opens and closes its own region, after its own includes.
 //
-// clang and cl: the float_control and fp-contract pragmas give the operations of the region
-// precise semantics, which stay with them when they are inlined anywhere. clang disregards
-// contraction pragmas in its -ffp-contract=fast mode (implied by -ffast-math); the package
-// therefore gives clang units -ffp-contract=on, its default, which honours them.
+// clang for x86, clang-cl and cl: the float_control and fp-contract pragmas give the operations
+// of the region precise semantics, which stay with them when they are inlined anywhere. In a
+// fast-math unit clang also contracts in its back end, past any pragma (its -ffp-contract=fast
+// mode, which -ffast-math implies); operations that may trap are beyond that, so there the
+// region's operations are also declared to (without changing what they compute).
+//
+// clang for other targets (ARM64) has no float_control: the region turns contraction off with
+// the standard pragma, whose DEFAULT in StrictFloatEnd.h gives the unit back its own mode, and
+// impl/Config.h stops a unit whose fast-math options the region could not keep off. A unit's
+// own -ffp-contract=fast (given alone, it shows in no macro) is beyond any pragma there.
 //
 // g++ has no per-operation semantics: an inlined function is compiled with its caller's
 // options. Where the unit's options could change results (an FMA target, whose contraction
@@ -15,16 +21,21 @@
 // (-ffp-contract=off -fno-fast-math -fno-tree-slp-vectorize) and calls a strict copy from
 // everywhere else. The SLP vectoriser is off because on FMA targets g++ 12 turns alternating
 // sums and differences of products into vfmaddsub even with -ffp-contract=off.
-#if defined( __clang__ ) || defined( _MSC_VER )
+#if defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) )
 #pragma float_control( precise, on, push )
-#if defined( __clang__ )
 #pragma clang fp contract( off )
-#else
-#pragma fp_contract( off )
+#if defined( __FAST_MATH__ )
+#pragma clang fp exceptions( maytrap )
 #endif
+#elif defined( __clang__ )
+#pragma STDC FP_CONTRACT OFF
+#elif defined( _MSC_VER )
+#pragma float_control( precise, on, push )
+#pragma fp_contract( off )
 #elif defined( __GNUC__ )
-#if defined( __FP_FAST_FMAF ) || defined( __FAST_MATH__ ) || __FINITE_MATH_ONLY__ ||                                   \
-    defined( __ASSOCIATIVE_MATH__ ) || defined( __RECIPROCAL_MATH__ ) || defined( __NO_SIGNED_ZEROS__ )
+#if defined( __FP_FAST_FMAF ) || defined( __FAST_MATH__ ) ||                                                           \
+    ( defined( __FINITE_MATH_ONLY__ ) && __FINITE_MATH_ONLY__ ) || defined( __ASSOCIATIVE_MATH__ ) ||                  \
+    defined( __RECIPROCAL_MATH__ ) || defined( __NO_SIGNED_ZEROS__ )
 #pragma GCC push_options
 #pragma GCC optimize( "no-fast-math", "fp-contract=off", "no-tree-slp-vectorize" )
 #endif
