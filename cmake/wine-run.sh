@@ -2,7 +2,11 @@
 # Runs a Windows program under Wine in the given prefix: wine-run.sh PREFIX PROGRAM [ARGS...]
 # WINEDEBUG=-all keeps Wine's own hints off the program's standard error.
 set -e
-export WINEPREFIX="$1"
+# Wine takes only an absolute WINEPREFIX; a relative PREFIX is taken from the current directory.
+case "$1" in
+    /*) export WINEPREFIX="$1" ;;
+    *) export WINEPREFIX="$PWD/$1" ;;
+esac
 export WINEDEBUG=-all
 shift
 

@@ -11,7 +11,8 @@ mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!:tesk_core/test/matrix_tes
 [ ${#files[@]} -gt 0 ] || { echo "format: no files listed (is git installed?)" >&2; exit 1; }
 if [ "${1:-}" = "--check" ]; then
     clang-format --dry-run --Werror "${files[@]}"
-    echo "clang-format: ${#files[@]} files formatted"
+    echo "clang-format: ${#files[@]} files checked, all formatted"
 else
     clang-format -i "${files[@]}"
+    echo "clang-format: ${#files[@]} files formatted"
 fi

@@ -3,13 +3,28 @@
 
 Usage: check_consumer.py CMAKE SOURCE_DIR BUILD_DIR WORK_DIR TOOLCHAIN_OR_EMPTY -- [EMULATOR...]
 
-Installs BUILD_DIR into a fresh prefix, beside a Debug build of the library alone; then checks
-what the prefix holds, builds and runs the consumer project (tests/consumer/installed) against
-it in Release and in Debug, with the compiler of the build and, natively, with clang++ too; on a
-CPU with AVX2 and FMA its fast-math units must digest the header math as tests/digest does while
-their own a * b + c fuses. Asks the package for several versions, builds the consumer's main
-unit with pkg-config's flags alone, and makes the CPack archive.
+Installs BUILD_DIR into a fresh prefix, beside a Debug build of the library alone, and checks:
+
+- what the prefix holds (impl/Avx.h not), each pkg-config file naming its own library;
+- which library every configuration of a game links: Ninja Multi-Config's Release, MinSizeRel,
+  RelWithDebInfo, Debug and one of the game's own, single-config Release, Debug and none;
+- the consumer project (tests/consumer/installed) built and run in Release and Debug (and,
+  natively, with clang++ and no build type): the library in a shared object, and a unit with
+  global names of its own that uses ours as tesk:: names (TESK_NO_GLOBAL_NAMES);
+- units with a game's floating-point options (-ffast-math at the x86-64 baseline, x86-64-v3 and
+  -march=native; on ARM64) through CMake and through pkg-config, with the build's compiler and,
+  natively, clang++ and the ARM64 cross compilers under qemu: each must digest the header math
+  as tests/digest does and its own a * b + c must fuse as its options say; where the headers
+  cannot keep an option off (clang's -ffast-math on ARM64) they must stop the unit with an
+  #error that names it;
+- every public header clean at strict warnings (g++ and clang++, C++17/20/23, x86-64, ARM64 and
+  the scalar kernels; clang's -Weverything), and each stopping a C++14 unit with an #error;
+- natively, the headers preprocessed with cl's predefined macros (x64, ARM64): the kernels cl
+  can compile and none of g++'s extensions;
+- the versions the package accepts, and the CPack archives (the library's holds the library).
 """
+import concurrent.futures
+import glob
 import os
 import re
 import shutil
@@ -20,81 +35,111 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DIGEST = os.path.join(HERE, "..", "digest")
+DIGEST_SOURCE = os.path.join(DIGEST, "digest.cpp")
+STUBS = os.path.join(HERE, "..", "msvc", "stubs")
+QEMU_ARM64 = ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
+JOBS = max(2, os.cpu_count() or 2)
+
+# The warnings a studio builds with; clang also gets -Weverything less the C++98 groups.
+STRICT_WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wsign-conversion", "-Wshadow",
+                   "-Wold-style-cast", "-Wdouble-promotion", "-Wcast-align", "-Wundef", "-Werror"]
+CLANG_EVERYTHING = ["-Weverything", "-Wno-c++98-compat", "-Wno-c++98-compat-pedantic"]
+# C++23 is c++2b for clang 14 (g++ 12 takes either name).
+STANDARDS = ["c++17", "c++20", "c++2b"]
+
+failures = []
 
 
-def run(*command, **options):
+def run(*command):
+    """Runs a step that every later check needs; its failure ends the check with its output."""
     print("+", " ".join(command), flush=True)
-    return subprocess.run(command, check=True, stdin=subprocess.DEVNULL, **options)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                            timeout=1200)
+    output = result.stdout.decode(errors="replace")
+    if result.returncode != 0:
+        sys.stdout.write(output[-6000:])
+        fail("`%s` exited with %d" % (" ".join(command), result.returncode))
+    return output
 
 
 def fail(message):
     sys.exit("FAIL: " + message)
 
 
-def cpu_has_fma():
+def problem(message):
+    """A failure that does not stop the checks that do not depend on it."""
+    print("FAIL: " + message, flush=True)
+    failures.append(message)
+
+
+def cpu_flags():
     try:
         with open("/proc/cpuinfo") as f:
-            flags = next((line for line in f if line.startswith("flags")), "").split()
+            return set(next((line for line in f if line.startswith("flags")), "").split())
     except OSError:
-        return False
-    return {"avx2", "fma", "bmi2"} <= set(flags)
+        return set()
 
 
-class Consumer:
-    def __init__(self, cmake, prefix, work, toolchain, emulator):
-        self.cmake, self.prefix, self.work, self.toolchain, self.emulator = cmake, prefix, work, toolchain, emulator
-        self.exe = ".exe" if toolchain else ""
+def quiet(command, env=None, cwd=None):
+    """Runs command, returns (status, output) without raising."""
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                            env=env, cwd=cwd, timeout=600)
+    return result.returncode, result.stdout.decode(errors="replace")
 
-    def build(self, name, build_type, cxx=None, fast_math=False):
-        directory = os.path.join(self.work, name)
-        configure = [self.cmake, "-S", os.path.join(HERE, "installed"), "-B", directory, "-G", "Ninja",
-                     "-DCMAKE_BUILD_TYPE=" + build_type, "-DCMAKE_PREFIX_PATH=" + self.prefix,
-                     "-Dtesk_core_DIR=" + os.path.join(self.prefix, "lib/cmake/tesk_core"),
-                     "-DFAST_MATH_UNITS=" + ("ON" if fast_math else "OFF")]
-        if fast_math:
-            configure.append("-DTESK_DIGEST_SOURCE=" + os.path.join(DIGEST, "digest.cpp"))
-        if self.toolchain:
-            configure.append("-DCMAKE_TOOLCHAIN_FILE=" + self.toolchain)
-        if cxx:
-            configure.append("-DCMAKE_CXX_COMPILER=" + cxx)
-        run(*configure, stdout=subprocess.DEVNULL)
-        run(self.cmake, "--build", directory, stdout=subprocess.DEVNULL)
-        return directory
 
-    def run_program(self, directory, name):
-        result = subprocess.run(self.emulator + [os.path.join(directory, name + self.exe)], stdout=subprocess.PIPE,
+def parallel(function, items):
+    with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
+        return list(pool.map(function, items))
+
+
+def expected_digests():
+    with open(os.path.join(DIGEST, "expected.txt")) as f:
+        return f.read()
+
+
+def digest_differences(output):
+    expected = expected_digests().splitlines()
+    actual = output.replace("\r\n", "\n").splitlines()
+    if actual == expected:
+        return ""
+    return ", ".join(a.split()[0] if a.split() else "(empty)" for a, e in zip(actual, expected) if a != e) or \
+        "%d lines, expected %d" % (len(actual), len(expected))
+
+
+class Platform:
+    """A compiler and the target it builds for, with what runs its programs."""
+
+    def __init__(self, name, cxx, toolchain, emulator, windows=False):
+        self.name, self.cxx, self.toolchain, self.emulator, self.windows = name, cxx, toolchain, emulator, windows
+        self.exe = ".exe" if windows else ""
+
+    def run_program(self, path):
+        result = subprocess.run(self.emulator + [path + self.exe], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, timeout=600)
-        return result.returncode, result.stdout.replace(b"\r\n", b"\n").decode()
-
-    def check_works(self, directory, what):
-        status, output = self.run_program(directory, "consumer")
-        if status != 0 or output != "tesk_core works\n":
-            fail("%s: consumer exited %d with %r" % (what, status, output))
-        print("%s: the consumer works" % what)
-
-    def check_fast_math(self, directory, what):
-        status, output = self.run_program(directory, "consumer_fast_math_digest")
-        with open(os.path.join(DIGEST, "expected.txt")) as f:
-            expected = f.read()
-        if status != 0 or output != expected:
-            fail("%s: a fast-math unit's digests of the header math differ from ours:\n%s" % (what, output))
-        status, output = self.run_program(directory, "consumer_fast_math_own")
-        if output != "own a * b + c: fused\n":
-            fail("%s: the fast-math unit's own code does not fuse: %r" % (what, output))
-        print("%s: a unit built with -ffast-math -march=x86-64-v3 digests the header math as we do, "
-              "and its own a * b + c fuses" % what)
+        return result.returncode, result.stdout.replace(b"\r\n", b"\n").decode(errors="replace")
 
 
-def install_debug_library(cmake, source, work, toolchain, prefix):
-    """The library alone in Debug, installed into the same prefix."""
-    directory = os.path.join(work, "debug-library")
-    configure = [cmake, "-S", source, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug",
+# ---- what the prefix holds ------------------------------------------------------------------
+
+
+def install_library(cmake, source, work, toolchain, prefix, build_type, name):
+    """The library alone, built from source and installed into prefix."""
+    directory = os.path.join(work, name)
+    configure = [cmake, "-S", source, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" + build_type,
                  "-DTESK_BUILD_TEST_PROGRAM=OFF", "-DTESK_BUILD_LAUNCHER=OFF", "-DTESK_BUILD_TESTS=OFF"]
     if toolchain:
         configure.append("-DCMAKE_TOOLCHAIN_FILE=" + toolchain)
-    run(*configure, stdout=subprocess.DEVNULL)
-    run(cmake, "--build", directory, stdout=subprocess.DEVNULL)
-    run(cmake, "--install", directory, "--prefix", prefix, stdout=subprocess.DEVNULL)
+    run(*configure)
+    run(cmake, "--build", directory)
+    run(cmake, "--install", directory, "--prefix", prefix)
+
+
+def pkg_config(prefix, module, *what):
+    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, "lib/pkgconfig"), PKG_CONFIG_LIBDIR="")
+    status, output = quiet(["pkg-config", *what, module], env=env)
+    if status != 0:
+        fail("pkg-config %s %s: %s" % (" ".join(what), module, output.strip()))
+    return output.split()
 
 
 def check_installed(prefix, windows):
@@ -112,13 +157,17 @@ def check_installed(prefix, windows):
         "lib/cmake/tesk_core/tesk_coreTargets-relwithdebinfo.cmake",
         "lib/cmake/tesk_core/tesk_coreCompilerOptions.cmake",
         "lib/pkgconfig/tesk_core.pc",
+        "lib/pkgconfig/tesk_cored.pc",
         "share/doc/tesk_core/LICENSE",
         "bin/tesk_core_test" + (".exe" if windows else ""),
     ]
     missing = [path for path in expected if not os.path.exists(os.path.join(prefix, path))]
     if missing:
         fail("not installed: %s" % ", ".join(missing))
-    stray = [path for path in ("include/tesk_core/Version.h.in",) if os.path.exists(os.path.join(prefix, path))]
+    # Avx.h declares the library's own kernels: an installed header that included it would
+    # fail every unit, which the warnings check below would show.
+    stray = [path for path in ("include/tesk_core/Version.h.in", "include/tesk_core/impl/Avx.h")
+             if os.path.exists(os.path.join(prefix, path))]
     if stray:
         fail("installed by mistake: %s" % ", ".join(stray))
     with open(os.path.join(prefix, "lib/cmake/tesk_core/tesk_coreTargets.cmake")) as targets:
@@ -126,57 +175,347 @@ def check_installed(prefix, windows):
     for flag in ("-Werror", "-Wall", "-Wpedantic", "/W4", "-ffp-contract=off", "-fno-fast-math"):
         if flag in exported:
             fail("the package hands our own build's %s to its users" % flag)
-    print("installed: %d files checked, Debug and release libraries side by side" % len(expected))
+    for module, library in (("tesk_core", "-ltesk_core"), ("tesk_cored", "-ltesk_cored")):
+        libs = pkg_config(prefix, module, "--libs")
+        if library not in libs:
+            fail("pkg-config --libs %s gives %s, expected %s" % (module, " ".join(libs), library))
+    print("installed: %d files checked, Debug and release libraries side by side, tesk_core.pc and "
+          "tesk_cored.pc naming theirs, impl/Avx.h left out" % len(expected))
+
+
+# ---- the CMake package ----------------------------------------------------------------------
+
+
+class Project:
+    """The consumer project (tests/consumer/installed) configured for one platform."""
+
+    def __init__(self, cmake, prefix, work, platform):
+        self.cmake, self.prefix, self.work, self.platform = cmake, prefix, work, platform
+
+    def configure(self, name, build_type=None, generator="Ninja", units=(), refused=(), plugin=False, extra=()):
+        directory = os.path.join(self.work, name)
+        command = [self.cmake, "-S", os.path.join(HERE, "installed"), "-B", directory, "-G", generator,
+                   "-DCMAKE_PREFIX_PATH=" + self.prefix,
+                   "-Dtesk_core_DIR=" + os.path.join(self.prefix, "lib/cmake/tesk_core"),
+                   "-DTESK_DIGEST_SOURCE=" + DIGEST_SOURCE, "-DPLUGIN=" + ("ON" if plugin else "OFF"),
+                   "-DDIGEST_UNITS=" + ";".join(unit.name for unit in units),
+                   "-DREFUSED_UNITS=" + ";".join(unit.name for unit in refused)]
+        if build_type is not None:
+            command.append("-DCMAKE_BUILD_TYPE=" + build_type)
+        for unit in list(units) + list(refused):
+            command.append("-DDIGEST_OPTIONS_%s=%s" % (unit.name, ";".join(unit.options)))
+        if self.platform.toolchain:
+            command.append("-DCMAKE_TOOLCHAIN_FILE=" + self.platform.toolchain)
+        if self.platform.cxx:
+            command.append("-DCMAKE_CXX_COMPILER=" + self.platform.cxx)
+        run(*command, *extra)
+        return directory
+
+    def build(self, name, **options):
+        directory = self.configure(name, **options)
+        run(self.cmake, "--build", directory)
+        return directory
+
+
+def linked_library(ninja_files):
+    text = "".join(open(path).read() for path in ninja_files)
+    names = sorted(set(re.findall(r"libtesk_cored?\.a", text)))
+    return names[0] if len(names) == 1 else " and ".join(names) or "nothing of ours"
+
+
+def check_configurations(project, release, debug, none):
+    """The library each configuration links: Debug the Debug one, every other an optimised one."""
+    configs = ["Release", "MinSizeRel", "RelWithDebInfo", "Debug", "Profile"]
+    multi = project.configure("configurations", generator="Ninja Multi-Config",
+                              extra=["-DCMAKE_CONFIGURATION_TYPES=" + ";".join(configs)])
+    seen = []
+    for config in configs:
+        seen.append(("Ninja Multi-Config " + config,
+                     linked_library(glob.glob(os.path.join(multi, "CMakeFiles", "impl-%s.ninja" % config))),
+                     config == "Debug"))
+    for what, directory, is_debug in (("Release", release, False), ("Debug", debug, True), ("no build type", none, False)):
+        if directory:
+            seen.append((what, linked_library([os.path.join(directory, "build.ninja")]), is_debug))
+    for what, library, is_debug in seen:
+        wanted = "libtesk_cored.a" if is_debug else "libtesk_core.a"
+        if library != wanted:
+            problem("a game's %s links %s, expected %s" % (what, library, wanted))
+    print("configurations: %s" % ", ".join("%s links %s" % (what, library) for what, library, _ in seen))
+
+
+def check_program(platform, directory, name, expected):
+    status, output = platform.run_program(os.path.join(directory, name))
+    if status != 0 or output != expected:
+        problem("%s: %s exited %d with %r, expected %r" % (platform.name, name, status, output, expected))
+        return False
+    return True
+
+
+def check_consumer_build(platform, directory, what):
+    ok = check_program(platform, directory, "consumer", "tesk_core works\n")
+    ok = check_program(platform, directory, "consumer_own_names", "names: both\n") and ok
+    if ok:
+        print("%s %s: the consumer works, and a unit with its own CString, CVector3f and AlmostEqual "
+              "uses ours as tesk:: names" % (platform.name, what))
+
+
+class Unit:
+    """A unit with a game's options; own: what its own a * b + c gives ("fused", "not fused")."""
+
+    def __init__(self, name, options, own=None, refused_option=None):
+        self.name, self.options, self.own, self.refused_option = name, options, own, refused_option
+
+
+def check_units(platform, directory, units, route):
+    for unit in units:
+        status, output = platform.run_program(os.path.join(directory, "consumer_digest_" + unit.name))
+        differences = digest_differences(output) if status == 0 else "exit status %d" % status
+        if differences:
+            problem("%s %s %s: the digests of the header math differ (%s)" %
+                    (platform.name, route, " ".join(unit.options), differences))
+            continue
+        status, output = platform.run_program(os.path.join(directory, "consumer_own_" + unit.name))
+        if output != "own a * b + c: %s\n" % unit.own:
+            problem("%s %s %s: the unit's own a * b + c: %r, expected %s" %
+                    (platform.name, route, " ".join(unit.options), output, unit.own))
+            continue
+        print("%s %s %s: the header math digests as ours; own a * b + c %s" %
+              (platform.name, route, " ".join(unit.options), unit.own))
+
+
+def check_refused(cmake, directory, platform, units):
+    for unit in units:
+        status, output = quiet([cmake, "--build", directory, "--target", "consumer_refused_" + unit.name])
+        check_refusal(platform, "CMake", unit, status, output)
+
+
+def error_lines(output):
+    return [line for line in output.splitlines() if re.search(r"(^|\s|:)(fatal )?error:", line)]
+
+
+def check_refusal(platform, route, unit, status, output):
+    errors = error_lines(output)
+    if status == 0 or not errors or "tesk_core" not in errors[0] or unit.refused_option not in errors[0]:
+        problem("%s %s %s: expected the headers' #error naming %s, got status %d and %s" %
+                (platform.name, route, " ".join(unit.options), unit.refused_option, status,
+                 errors[0] if errors else output[-500:]))
+    else:
+        print("%s %s %s: refused: %s" % (platform.name, route, " ".join(unit.options), errors[0].strip()))
+
+
+# ---- pkg-config -----------------------------------------------------------------------------
+
+
+def pkg_config_program(platform, prefix, module, work, name, source, options):
+    """Compiles source with options and pkg-config's flags, links without the options."""
+    cflags = pkg_config(prefix, module, "--cflags")
+    libs = pkg_config(prefix, module, "--libs")
+    obj = os.path.join(work, name + ".o")
+    program = os.path.join(work, name)
+    status, output = quiet(platform.cxx.split() + ["-std=c++17", *options, *cflags, "-c", source, "-o", obj])
+    if status == 0:
+        link = ["-static"] if platform.windows else []
+        status, output = quiet(platform.cxx.split() + [obj, "-o", program + platform.exe, *libs, *link])
+    return status, output, program, cflags + libs
+
+
+def check_pkg_config(platform, prefix, work, units, refused, modules=("tesk_core", "tesk_cored")):
+    work = os.path.join(work, "pkg-config-" + re.sub(r"\W+", "_", platform.name))
+    os.makedirs(work, exist_ok=True)
+    for module in modules:
+        status, output, program, flags = pkg_config_program(platform, prefix, module, work, "pkg-config-" + module,
+                                                           os.path.join(HERE, "installed", "main.cpp"), ["-O2"])
+        if status != 0:
+            problem("%s: the consumer does not build with pkg-config %s's flags: %s" % (platform.name, module, output))
+        elif check_program(platform, work, "pkg-config-" + module, "tesk_core works\n"):
+            print("%s pkg-config: the consumer builds and works with %s" % (platform.name, " ".join(flags)))
+
+    def build(unit):
+        return unit, pkg_config_program(platform, prefix, "tesk_core", work, "pkg-config-digest-" + unit.name,
+                                        DIGEST_SOURCE, unit.options)
+
+    for unit, (status, output, program, _) in parallel(build, list(units) + list(refused)):
+        if unit.refused_option:
+            check_refusal(platform, "pkg-config", unit, status, output)
+            continue
+        if status != 0:
+            problem("%s pkg-config %s: the digest unit does not build: %s" %
+                    (platform.name, " ".join(unit.options), output[-2000:]))
+            continue
+        status, output = platform.run_program(program)
+        differences = digest_differences(output) if status == 0 else "exit status %d" % status
+        if differences:
+            problem("%s pkg-config %s: the digests of the header math differ (%s)" %
+                    (platform.name, " ".join(unit.options), differences))
+        else:
+            print("%s pkg-config %s: the header math digests as ours" % (platform.name, " ".join(unit.options)))
+
+
+# ---- the headers in any unit ----------------------------------------------------------------
+
+
+def public_headers(prefix):
+    return sorted(os.path.basename(path) for path in glob.glob(os.path.join(prefix, "include/tesk_core/*.h")))
+
+
+def check_warnings(prefix, work, compilers):
+    """Every public header in one unit, at a studio's strict warnings, for each compiler, standard
+    and kernel set; compilers: (name, command, kernel sets as lists of extra options)."""
+    unit = os.path.join(work, "every_header.cpp")
+    with open(unit, "w") as out:
+        for header in public_headers(prefix):
+            out.write("#include <tesk_core/%s>\n" % header)
+        out.write("\nint main()\n{\n    return 0;\n}\n")
+    include = os.path.join(prefix, "include")
+    jobs = []
+    for name, cxx, kernels in compilers:
+        warnings = STRICT_WARNINGS + (CLANG_EVERYTHING if "clang" in cxx else [])
+        for standard in STANDARDS:
+            for kernel, options in kernels:
+                jobs.append(("%s -std=%s %s" % (name, standard, kernel),
+                             cxx.split() + ["-std=" + standard, "-O2", *warnings, *options, "-I", include, "-c", unit, "-o", os.devnull]))
+    results = parallel(lambda job: (job[0], quiet(job[1])), jobs)
+    for what, (status, output) in results:
+        if status != 0 or output.strip():
+            problem("every public header with %s and strict warnings: status %d\n%s" % (what, status, output[-3000:]))
+    clean = [what for what, (status, output) in results if status == 0 and not output.strip()]
+    print("warnings: every public header (%s) clean with %s at %s%s" %
+          (", ".join(public_headers(prefix)), " ".join(STRICT_WARNINGS), "; ".join(clean),
+           "; clang also with " + " ".join(CLANG_EVERYTHING) if any("clang" in c for _, c, _ in compilers) else ""))
+
+
+def check_old_standard(prefix, compilers):
+    """A C++14 unit including any public header stops at the headers' #error. Version.h holds
+    macros alone, for any language."""
+    include = os.path.join(prefix, "include")
+    jobs = [(name, cxx, header) for name, cxx in compilers for header in public_headers(prefix)
+            if header != "Version.h"]
+
+    def compile_unit(job):
+        name, cxx, header = job
+        result = subprocess.run(cxx.split() + ["-std=c++14", "-fsyntax-only", "-I", include, "-x", "c++", "-"],
+                                input=("#include <tesk_core/%s>\n" % header).encode(), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=600)
+        return job, result.returncode, result.stdout.decode(errors="replace")
+
+    for (name, cxx, header), status, output in parallel(compile_unit, jobs):
+        errors = error_lines(output)
+        if status == 0 or not errors or "tesk_core needs C++17" not in errors[0]:
+            problem("%s -std=c++14 with %s: status %d, first error %r, expected the headers' "
+                    "\"tesk_core needs C++17\"" % (name, header, status, errors[0] if errors else output[-300:]))
+    print("C++14: each public header but Version.h stops %s with \"tesk_core needs C++17 ...\"" %
+          " and ".join(name for name, _ in compilers))
+
+
+def check_msvc_preprocessor(prefix, work):
+    """The headers as cl sees them: only cl's predefined macros (no __GNUC__, no __clang__), stub
+    standard headers. On ARM64 cl gets the scalar kernels (the NEON ones use g++'s and clang's
+    vector extensions), on x64 the SSE2 ones written with intrinsics; a C++14 cl unit stops."""
+    clang = shutil.which("clang++")
+    if not clang:
+        problem("clang++ not found (Debian package clang): the headers under cl's macros are not checked")
+        return
+    stubs = os.path.join(work, "cl-stubs")
+    shutil.rmtree(stubs, ignore_errors=True)
+    shutil.copytree(STUBS, stubs)
+    # Headers that the preprocessor only has to find (arm_neon.h too, so that a choice of the NEON
+    # kernels shows as such).
+    for name in ("stddef.h", "emmintrin.h", "arm_neon.h", "string", "iosfwd"):
+        open(os.path.join(stubs, name), "w").close()
+    unit = os.path.join(work, "cl_unit.cpp")
+    with open(unit, "w") as out:
+        for header in public_headers(prefix):
+            out.write("#include <tesk_core/%s>\n" % header)
+    cl = ["-E", "-undef", "-nostdinc", "-std=c++98", "-D_MSC_VER=1938", "-D_MSC_FULL_VER=193833130", "-D_WIN32=1",
+          "-D_WIN64=1", "-D_CPPUNWIND=1", "-isystem", stubs, "-I", os.path.join(prefix, "include")]
+    gnu_extensions = re.compile(r"__builtin\w*|__attribute__|__extension__|#pragma (GCC|clang)")
+    for target, macros, kernels in (("ARM64", ["-D_M_ARM64=1"], "scalar"), ("x64", ["-D_M_X64=100", "-D_M_AMD64=100"], "sse2")):
+        result = subprocess.run([clang, *cl, *macros, "-D_MSVC_LANG=201703L", unit], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=600)
+        output = result.stdout.decode(errors="replace")
+        if result.returncode != 0:
+            problem("cl %s: the headers do not preprocess with cl's macros:\n%s" %
+                    (target, "\n".join(error_lines(result.stderr.decode(errors="replace")))))
+            continue
+        chosen = re.findall(r"namespace kernels = (\w+);", output)
+        extensions = sorted(set(match.group(0) for match in gnu_extensions.finditer(output)))
+        if chosen != [kernels] or extensions:
+            problem("cl %s: kernels %s, expected %s; g++ extensions in the preprocessed headers: %s" %
+                    (target, chosen, kernels, ", ".join(extensions) or "none"))
+            continue
+        status, output = quiet([clang, *cl, *macros, "-D_MSVC_LANG=201402L", unit])
+        if status == 0 or "tesk_core needs C++17" not in output:
+            problem("cl %s /std:c++14: expected the headers' #error, got status %d" % (target, status))
+            continue
+        print("cl %s (cl's macros only): the %s kernels, none of g++'s extensions; /std:c++14 stops" % (target, kernels))
+
+
+# ---- versions, archives ---------------------------------------------------------------------
 
 
 def check_versions(cmake, prefix, work):
-    cases = [("0.1", True), ("0.1.0", True), ("0.1.1", False), ("0", False), ("0.2", False), ("1.0", False)]
+    cases = [("0.2", True), ("0.2.0", True), ("0.2.1", False), ("0.1", False), ("0", False), ("0.3", False),
+             ("1.0", False)]
     for request, wanted in cases:
         directory = os.path.join(work, "version-" + request.replace(".", "_"))
-        result = run(cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-G", "Ninja",
-                     "-DREQUEST=" + request, "-DCMAKE_PREFIX_PATH=" + prefix, stdout=subprocess.PIPE)
-        found = re.search(rb"found=(\w+)", result.stdout).group(1) in (b"1", b"TRUE", b"ON")
+        output = run(cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-G", "Ninja",
+                     "-DREQUEST=" + request, "-DCMAKE_PREFIX_PATH=" + prefix)
+        found = re.search(r"found=(\w+)", output).group(1) in ("1", "TRUE", "ON")
         if found != wanted:
-            fail("find_package(tesk_core %s): found=%s, expected %s" % (request, found, wanted))
+            problem("find_package(tesk_core %s): found=%s, expected %s" % (request, found, wanted))
     print("versions: %s" % ", ".join("%s %s" % (r, "found" if w else "refused") for r, w in cases))
 
 
-def check_pkg_config(prefix, work, cxx, emulator, windows):
-    pkg_config = shutil.which("pkg-config")
-    if not pkg_config:
-        fail("pkg-config not found (Debian package pkg-config)")
-    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, "lib/pkgconfig"), PKG_CONFIG_LIBDIR="")
-    flags = run(pkg_config, "--cflags", "--libs", "tesk_core", env=env, stdout=subprocess.PIPE).stdout.decode().split()
-    program = os.path.join(work, "pkg-config-consumer" + (".exe" if windows else ""))
-    link = ["-static"] if windows else []
-    run(cxx, "-std=c++17", "-O2", os.path.join(HERE, "installed", "main.cpp"), "-o", program, *flags, *link)
-    result = subprocess.run(emulator + [program], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=600)
-    if result.returncode != 0 or result.stdout.replace(b"\r\n", b"\n") != b"tesk_core works\n":
-        fail("the pkg-config build exited %d with %r" % (result.returncode, result.stdout))
-    print("pkg-config: %s builds the consumer with %s" % (os.path.basename(cxx), " ".join(flags)))
+def archive_members(path, windows):
+    if windows:
+        with zipfile.ZipFile(path) as archive:
+            return archive.namelist()
+    with tarfile.open(path) as archive:
+        return archive.getnames()
 
 
 def check_cpack(build_dir, work, windows):
     directory = os.path.join(work, "packages")
-    run("cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", directory, stdout=subprocess.DEVNULL)
+    run("cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-B", directory)
     with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
         version = re.search(r"CMAKE_PROJECT_VERSION:STATIC=(\S+)", f.read()).group(1)
-    name = "tesk_core-%s-%s" % (version, "win64.zip" if windows else "Linux.tar.gz")
-    path = os.path.join(directory, name)
-    if not os.path.exists(path):
-        fail("no package %s in %s: %s" % (name, directory, os.listdir(directory)))
-    if windows:
-        with zipfile.ZipFile(path) as archive:
-            members = archive.namelist()
+    top = "tesk_core-%s-%s" % (version, "win64" if windows else "Linux")
+    extension = ".zip" if windows else ".tar.gz"
+    exe = ".exe" if windows else ""
+    archives = (
+        (top, ["include/tesk_core/Vector.h", "lib/libtesk_core.a", "lib/cmake/tesk_core/tesk_coreConfig.cmake",
+               "lib/pkgconfig/tesk_core.pc", "share/doc/tesk_core/LICENSE"], ("bin/", "include/tesk_core/impl/Avx.h")),
+        (top + "-programs", ["bin/tesk_core_test" + exe, "bin/velmarith_win_console" + exe], ("lib/", "include/")),
+    )
+    for name, wanted, unwanted in archives:
+        path = os.path.join(directory, name + extension)
+        if not os.path.exists(path):
+            problem("no package %s in %s: %s" % (name + extension, directory, os.listdir(directory)))
+            continue
+        # Both archives unpack into the one directory tesk_core-<version>-<system>/.
+        members = [member[len(top) + 1:] for member in archive_members(path, windows) if member.startswith(top + "/")]
+        missing = [member for member in wanted if member not in members]
+        stray = [member for member in members if member.startswith(unwanted)]
+        if missing or stray:
+            problem("%s lacks %s and holds %s" % (name + extension, ", ".join(missing) or "nothing",
+                                                  ", ".join(stray) or "nothing it should not"))
+        else:
+            print("cpack: %s%s, %d entries, %.1f MB" % (name, extension, len(members), os.path.getsize(path) / 1e6))
+
+
+# ---- the whole check ------------------------------------------------------------------------
+
+
+def fast_math_units(cpu, windows):
+    """The -ffast-math units of an x86-64 target that this CPU can run."""
+    fma = {"avx2", "fma", "bmi2"} <= cpu
+    units = [Unit("x86_64", ["-O2", "-ffast-math", "-march=x86-64"], "not fused")]
+    if fma:
+        units.append(Unit("x86_64_v3", ["-O2", "-ffast-math", "-march=x86-64-v3"], "fused"))
     else:
-        with tarfile.open(path) as archive:
-            members = archive.getnames()
-    top = name[: -len(".zip") if windows else -len(".tar.gz")]
-    for wanted in ("include/tesk_core/Vector.h", "lib/libtesk_core.a", "lib/cmake/tesk_core/tesk_coreConfig.cmake",
-                   "lib/pkgconfig/tesk_core.pc", "share/doc/tesk_core/LICENSE"):
-        if "%s/%s" % (top, wanted) not in members:
-            fail("%s lacks %s" % (name, wanted))
-    print("cpack: %s, %d entries" % (name, len(members)))
+        print("this CPU lacks AVX2 or FMA: the x86-64-v3 units are left out")
+    units.append(Unit("native", ["-O2", "-ffast-math", "-march=native"], "fused" if "fma" in cpu else "not fused"))
+    return units
 
 
 def main():
@@ -186,38 +525,88 @@ def main():
     windows = bool(toolchain)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    if not shutil.which("pkg-config"):
+        fail("pkg-config not found (Debian package pkg-config)")
     prefix = os.path.join(work, "prefix")
-    install_debug_library(cmake, source, work, toolchain, prefix)
-    run(cmake, "--install", build_dir, "--prefix", prefix, stdout=subprocess.DEVNULL)
+    install_library(cmake, source, work, toolchain, prefix, "Debug", "debug-library")
+    run(cmake, "--install", build_dir, "--prefix", prefix)
     check_installed(prefix, windows)
 
-    consumer = Consumer(cmake, prefix, work, toolchain, emulator)
-    fast_math = cpu_has_fma()
-    if not fast_math:
-        print("this CPU lacks AVX2 or FMA: the fast-math units are left out")
-    # RelWithDebInfo, the configuration of the build installed beside the Debug library.
-    release = consumer.build("release", "RelWithDebInfo", fast_math=fast_math)
-    consumer.check_works(release, "RelWithDebInfo")
-    with open(os.path.join(release, "build.ninja")) as f:
-        if "libtesk_cored.a" in f.read():
-            fail("the RelWithDebInfo consumer links the Debug library")
-    if fast_math:
-        consumer.check_fast_math(release, "MinGW g++" if windows else "g++")
-    debug = consumer.build("debug", "Debug")
-    consumer.check_works(debug, "Debug")
-    with open(os.path.join(debug, "build.ninja")) as f:
-        if "libtesk_cored.a" not in f.read():
-            fail("the Debug consumer does not link the Debug library")
+    cpu = cpu_flags()
+    units = fast_math_units(cpu, windows)
     compiler = "x86_64-w64-mingw32-g++-posix" if windows else "g++"
-    if not windows and shutil.which("clang++"):
-        clang = consumer.build("clang", "RelWithDebInfo", cxx="clang++", fast_math=fast_math)
-        consumer.check_works(clang, "clang++")
-        if fast_math:
-            consumer.check_fast_math(clang, "clang++")
+    native = Platform("MinGW g++" if windows else "g++", None, toolchain, emulator, windows)
+    project = Project(cmake, prefix, work, native)
+    release = project.build("release", build_type="Release", units=units, plugin=True)
+    debug = project.build("debug", build_type="Debug", plugin=True)
+    check_consumer_build(native, release, "Release")
+    check_consumer_build(native, debug, "Debug")
+    check_units(native, release, units, "CMake")
+    pkg_platform = Platform(native.name, shutil.which(compiler), toolchain, emulator, windows)
+    check_pkg_config(pkg_platform, prefix, work, units, [])
+
+    none = None
+    if not windows:
+        if shutil.which("clang++"):
+            clang = Platform("clang++", "clang++", "", [])
+            clang_project = Project(cmake, prefix, work, clang)
+            none = clang_project.build("clang", units=units, plugin=True)
+            check_consumer_build(clang, none, "no build type")
+            check_units(clang, none, units, "CMake")
+            check_pkg_config(clang, prefix, work, units, [])
+        else:
+            problem("clang++ not found (Debian package clang): the clang units are not checked")
+    check_configurations(project, release, debug, none)
+
+    warnings = [(native.name, compiler, [("x86-64", []), ("scalar kernels", ["-DTESK_KERNELS_SCALAR"])])]
+    old_standard = [(native.name, compiler)]
+    if not windows:
+        warnings.append(("clang++", "clang++", [("x86-64", []), ("scalar kernels", ["-DTESK_KERNELS_SCALAR"])]))
+        old_standard.append(("clang++", "clang++"))
+        check_arm64(cmake, source, work, warnings)
+        check_msvc_preprocessor(prefix, work)
+    check_warnings(prefix, work, warnings)
+    check_old_standard(prefix, old_standard)
 
     check_versions(cmake, prefix, work)
-    check_pkg_config(prefix, work, shutil.which(compiler), emulator, windows)
     check_cpack(build_dir, work, windows)
+    if failures:
+        sys.exit("FAIL: %d problem(s):\n  %s" % (len(failures), "\n  ".join(failures)))
+
+
+def check_arm64(cmake, source, work, warnings):
+    """ARM64 Linux through the cross compilers, the programs under qemu-aarch64: the library
+    built and installed for it, units through CMake and pkg-config."""
+    missing = [tool for tool, package in (("aarch64-linux-gnu-g++", "g++-aarch64-linux-gnu"),
+                                          ("qemu-aarch64", "qemu-user")) if not shutil.which(tool)]
+    if missing:
+        problem("%s not found (scripts/setup.sh installs them): the ARM64 units are not checked" % ", ".join(missing))
+        return
+    prefix = os.path.join(work, "prefix-arm64")
+    install_library(cmake, source, work, os.path.join(source, "cmake", "aarch64-linux-gnu.cmake"), prefix, "Release",
+                    "arm64-library")
+    gxx = Platform("ARM64 g++", None, os.path.join(source, "cmake", "aarch64-linux-gnu.cmake"), QEMU_ARM64)
+    clang = Platform("ARM64 clang++", None, os.path.join(HERE, "clang-aarch64-linux-gnu.cmake"), QEMU_ARM64)
+    fast = [Unit("fast_math", ["-O2", "-ffast-math"], "fused")]
+    # clang cannot keep fast-math off the inline math there; its default options keep our bits
+    # while its own code still contracts within an expression.
+    plain = [Unit("plain", ["-O2"], "fused")]
+    refused = [Unit("fast_math", ["-O2", "-ffast-math"], refused_option="-ffast-math"),
+               Unit("finite_math", ["-O2", "-ffinite-math-only"], refused_option="-ffinite-math-only")]
+    for platform, units, refusals in ((gxx, fast, []), (clang, plain, refused)):
+        directory = Project(cmake, prefix, work, platform).build(
+            "arm64-" + platform.name.split()[1].replace("+", "x"), build_type="Release", units=units, refused=refusals)
+        check_consumer_build(platform, directory, "Release")
+        check_units(platform, directory, units, "CMake")
+        check_refused(cmake, directory, platform, refusals)
+    # The ARM64 prefix holds the release library alone.
+    check_pkg_config(Platform("ARM64 g++", "aarch64-linux-gnu-g++", "", QEMU_ARM64), prefix, work, fast, [],
+                     modules=["tesk_core"])
+    check_pkg_config(Platform("ARM64 clang++", "clang++ --target=aarch64-linux-gnu", "", QEMU_ARM64), prefix, work,
+                     plain, refused[:1], modules=["tesk_core"])
+    neon = [("ARM64", [])]
+    warnings.append(("ARM64 g++", "aarch64-linux-gnu-g++", neon))
+    warnings.append(("ARM64 clang++", "clang++ --target=aarch64-linux-gnu", neon))
 
 
 if __name__ == "__main__":

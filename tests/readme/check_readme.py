@@ -4,12 +4,14 @@
 Usage: check_readme.py README SOURCE_DIR PRESET BUILD_DIR
 
 Lines of ```sh blocks that start with build/PRESET/ or cmake/wine-run.sh build/PRESET/ run
-from SOURCE_DIR with build/PRESET replaced by BUILD_DIR. A listing exits with the number of
-test cases it lists; everything else must exit with 0 and select at least one test case.
+from SOURCE_DIR with build/PRESET replaced by BUILD_DIR as a path relative to SOURCE_DIR. A
+listing exits with the number of test cases it lists; everything else must exit with 0 and
+select at least one test case.
 
 A block whose last line ends in "# prints: TEXT" runs whole, as one bash script with
 build/PRESET replaced and /tmp/game replaced by a fresh directory, and must print TEXT.
 """
+import os
 import re
 import shlex
 import subprocess
@@ -47,6 +49,9 @@ def scripts(readme, preset):
 
 def main():
     readme, source_dir, preset, build_dir = sys.argv[1:]
+    # Relative, as a reader types it from the checkout (a path that works only when absolute
+    # must fail here).
+    build_dir = os.path.relpath(build_dir, source_dir)
     ran = 0
     for command in commands(readme, preset):
         argv = [part.replace("build/%s" % preset, build_dir) for part in shlex.split(command)]

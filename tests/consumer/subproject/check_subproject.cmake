@@ -1,8 +1,10 @@
 # Builds the game beside this script with tesk_core pulled in from source, once with
-# add_subdirectory and once with FetchContent, and checks that tesk_core then behaves as a
-# library a game can adopt: it brings only its library target, adds no tests to the game's
-# ctest, leaves the game's CMAKE_BUILD_TYPE alone, looks for none of its own test tools
-# (Catch2, Python, valgrind, Wine) and sets up no Wine prefix.
+# add_subdirectory and once with FetchContent (that game built without exceptions,
+# -fno-exceptions), and checks that tesk_core then behaves as a library a game can adopt: it
+# brings only its library target, adds no tests to the game's ctest and no install rules to the
+# game's install, leaves the game's CMAKE_BUILD_TYPE alone, looks for none of its own test tools
+# (Catch2, Python, valgrind, Wine) and sets up no Wine prefix. Without exceptions a CString of a
+# null pointer writes its message to standard error and aborts.
 #
 #   cmake -DSOURCE=<tesk_core source dir> -DWORK=<scratch dir> [-DTOOLCHAIN=<toolchain file>]
 #         -P check_subproject.cmake
@@ -47,8 +49,9 @@ set(_clean_env "${CMAKE_COMMAND}" -E env --unset=CMAKE_BUILD_TYPE --unset=CMAKE_
 
 set(_all_failures "")
 
-# Everything wrong with one way is collected, so that one run shows all of it.
-function(check_way way)
+# Everything wrong with one way is collected, so that one run shows all of it. CXX_FLAGS are
+# the game's CMAKE_CXX_FLAGS.
+function(check_way way cxx_flags)
     set(failures "")
     set(bin "${WORK}/${way}")
     file(REMOVE_RECURSE "${bin}")
@@ -56,7 +59,7 @@ function(check_way way)
 
     execute_process(
         COMMAND ${_clean_env} "${CMAKE_COMMAND}" -G Ninja -S "${_game_source}" -B "${bin}"
-            "-DTESK_SOURCE_DIR=${SOURCE}" "-DTESK_PULL_IN=${way}" ${_toolchain_args}
+            "-DTESK_SOURCE_DIR=${SOURCE}" "-DTESK_PULL_IN=${way}" "-DCMAKE_CXX_FLAGS=${cxx_flags}" ${_toolchain_args}
         RESULT_VARIABLE result OUTPUT_VARIABLE configure_out ERROR_VARIABLE configure_err)
     file(WRITE "${bin}/configure.log" "${configure_out}${configure_err}")
     if(NOT result EQUAL 0)
@@ -180,7 +183,21 @@ function(check_way way)
         list(APPEND failures "content fetched besides tesk_core: ${text}")
     endif()
 
-    # (5) Only a native game runs here.
+    # (5) The game's install holds the game alone.
+    set(prefix "${WORK}/${way}-install")
+    file(REMOVE_RECURSE "${prefix}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --install "${bin}" --prefix "${prefix}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE install_out ERROR_VARIABLE install_err)
+    file(GLOB_RECURSE installed RELATIVE "${prefix}" "${prefix}/*")
+    list(SORT installed)
+    list(JOIN installed ", " installed_text)
+    if(NOT result EQUAL 0)
+        list(APPEND failures "the game's install fails (status ${result}): ${install_out}${install_err}")
+    elseif(NOT installed MATCHES "^bin/game(\\.exe)?$")
+        list(APPEND failures "the game's install holds [${installed_text}], expected only bin/game")
+    endif()
+
+    # (6) Only a native game runs here.
     file(GLOB system_files "${bin}/CMakeFiles/*/CMakeSystem.cmake")
     set(crosscompiling FALSE)
     foreach(system_file IN LISTS system_files)
@@ -201,6 +218,16 @@ function(check_way way)
             message("${test_out}${test_err}")
             list(APPEND failures "the game's test fails (ctest status ${result})")
         endif()
+        # Without exceptions: the message, then std::abort.
+        if(cxx_flags MATCHES "-fno-exceptions")
+            execute_process(COMMAND "${bin}/game" --null-text
+                RESULT_VARIABLE result OUTPUT_VARIABLE null_out ERROR_VARIABLE null_err)
+            if(NOT result STREQUAL "Subprocess aborted" OR NOT null_err STREQUAL "CString: null character pointer\n")
+                list(APPEND failures "built with -fno-exceptions, a CString of a null pointer ended with '${result}' and wrote '${null_out}' and '${null_err}', expected an abort after the message 'CString: null character pointer'")
+            else()
+                set(ran "${ran}, a null text aborts with its message")
+            endif()
+        endif()
     endif()
 
     list(JOIN linked ", " linked_text)
@@ -212,13 +239,14 @@ function(check_way way)
         endforeach()
         set(_all_failures "${_all_failures}" PARENT_SCOPE)
     else()
-        message("ok: ${way}: linked [${linked_text}], tests [${tests_text}], "
-            "CMAKE_BUILD_TYPE empty, no Wine prefix, no test tools looked for, game test ${ran}")
+        message("ok: ${way} (CMAKE_CXX_FLAGS '${cxx_flags}'): linked [${linked_text}], tests [${tests_text}], "
+            "installs [${installed_text}], CMAKE_BUILD_TYPE empty, no Wine prefix, no test tools looked for, "
+            "game test ${ran}")
     endif()
 endfunction()
 
-check_way(add_subdirectory)
-check_way(FetchContent)
+check_way(add_subdirectory "")
+check_way(FetchContent "-fno-exceptions")
 
 list(FILTER _all_failures EXCLUDE REGEX "^$")
 if(_all_failures)

@@ -1,11 +1,22 @@
 // A game's first use of tesk_core: undoing a translation must move back by the same offset.
+// "game --null-text" makes a CString of a null pointer, whose failure the check looks at.
 #include <tesk_core/Matrix4f.h>
+#include <tesk_core/String.h>
 #include <tesk_core/Vector.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main()
+int main( int argc, char** argv )
 {
+    if ( argc > 1 && std::strcmp( argv[1], "--null-text" ) == 0 )
+    {
+        const char* Null = nullptr;
+        const CString Text( Null );
+        std::printf( "game: a null text gave %d bytes\n", Text.GetSize() );
+        return 0;
+    }
+
     const CVector3f Offset( 3.0f, -7.5f, 12.25f );
     CMatrix4f Translate = CMatrix4f::Identity();
     Translate.m[12] = Offset.x;
