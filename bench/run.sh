@@ -12,6 +12,7 @@
 # benchmark program, e.g. --benchmark_filter=mat4_.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh bench
 cpu=${TESK_BENCH_CPU:-2}
 rounds=${TESK_BENCH_ROUNDS:-15}
 min_time=${TESK_BENCH_MIN_TIME:-0.1}

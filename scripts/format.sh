@@ -4,6 +4,7 @@
 #   scripts/format.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh format
 
 # All of our C++ but the two test units of tesk_core_test: Catch2 reports each assertion by its
 # source text, so their spacing is part of the program's output.

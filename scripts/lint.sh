@@ -5,6 +5,7 @@
 #   scripts/lint.sh [--jobs N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh lint
 jobs=$(nproc)
 [ "${1:-}" = "--jobs" ] && jobs=$2
 

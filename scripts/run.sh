@@ -3,7 +3,8 @@
 # Arguments are passed to the test program (for example "[text]" or --reporter compact).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+# Installs only what this job needs (scripts/setup.sh main); scripts/test.sh installs the rest.
+scripts/setup.sh main
 cmake --preset linux
 cmake --build --preset linux --target tesk_core_test
 exec build/linux/tesk_core/test/tesk_core_test "$@"

@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build and the tests need, if any are missing.
+# Installs the Debian 12 packages that an entry point needs, if any are missing.
 # Non-interactive; uses sudo when not run as root.
+#   scripts/setup.sh [main|test|lint|format|bench]...   (no argument: test, which is everything)
+# Each entry point installs its own: scripts/run.sh main, scripts/test.sh test, scripts/lint.sh
+# lint, scripts/format.sh format, bench/run.sh bench.
 set -euo pipefail
 
-packages=(
+# scripts/run.sh: the test program, and what the configure of its preset (linux) asks for.
+main_packages=(cmake ninja-build g++ catch2 python3 valgrind)
+# scripts/lint.sh: clang-tidy over a clang++ build with the benchmarks, cppcheck, and MinGW's
+# headers for the Windows sources.
+lint_packages=(cmake ninja-build g++ catch2 python3 git clang clang-tidy cppcheck g++-mingw-w64-x86-64-posix
+    libbenchmark-dev libglm-dev libeigen3-dev)
+# scripts/format.sh
+format_packages=(git clang-format)
+# bench/run.sh
+bench_packages=(cmake ninja-build g++ catch2 python3 libbenchmark-dev libglm-dev libeigen3-dev)
+# scripts/test.sh: every platform, emulator and tool of the suite, with the lists above. A new
+# stage of the test command adds its packages here.
+test_packages=(
     cmake ninja-build g++ python3 git pkg-config
     catch2
     g++-mingw-w64-x86-64-posix wine wine64
@@ -12,8 +27,27 @@ packages=(
     libbenchmark-dev libglm-dev libeigen3-dev
 )
 
+[ $# -gt 0 ] || set -- test
+packages=()
+for entry in "$@"; do
+    case "$entry" in
+        main) packages+=("${main_packages[@]}") ;;
+        lint) packages+=("${lint_packages[@]}") ;;
+        format) packages+=("${format_packages[@]}") ;;
+        bench) packages+=("${bench_packages[@]}") ;;
+        test)
+            packages+=("${test_packages[@]}" "${main_packages[@]}" "${lint_packages[@]}" "${format_packages[@]}"
+                "${bench_packages[@]}")
+            ;;
+        *)
+            echo "setup.sh: unknown entry point '$entry' (main, test, lint, format or bench)" >&2
+            exit 2
+            ;;
+    esac
+done
+
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi

@@ -3,7 +3,7 @@
 # ARM64 Linux under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 cmake --workflow --preset linux
 cmake --workflow --preset mingw-cross
 # ARM64: the NEON kernels, the test program, the library tests and the digests under qemu-user.
