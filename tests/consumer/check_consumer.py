@@ -515,6 +515,10 @@ def fast_math_units(cpu, windows):
     else:
         print("this CPU lacks AVX2 or FMA: the x86-64-v3 units are left out")
     units.append(Unit("native", ["-O2", "-ffast-math", "-march=native"], "fused" if "fma" in cpu else "not fused"))
+    # Without -ffinite-math-only, -ffast-math shows in no macro of clang's, while its contraction
+    # still ignores the headers' pragmas.
+    units.append(Unit("native_nans", ["-O2", "-ffast-math", "-fno-finite-math-only", "-march=native"],
+                      "fused" if "fma" in cpu else "not fused"))
     return units
 
 

@@ -108,12 +108,25 @@ inline float Abs( float A ) noexcept
     return Result;
 }
 
-// The correctly rounded square root. std::sqrt's body lies in <cmath>, outside this region: clang
-// would compile it with a fast-math unit's options and turn it into an estimate (rsqrtss and a
-// Newton step). The builtin here gets the region's strict floating point.
+// The correctly rounded square root. clang gives a square root the unit's fast-math flags even
+// inside this region (std::sqrt's and __builtin_sqrtf's alike) and turns it into an estimate,
+// rsqrtss and a Newton step: for clang it is the instruction itself. A negative A gives a NaN,
+// and errno is left alone.
 inline float Sqrt( float A ) noexcept
 {
-#if defined( __GNUC__ ) || defined( __clang__ )
+#if defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) ) && defined( __AVX__ )
+    float Result;
+    __asm__( "vsqrtss %1, %1, %0" : "=x"( Result ) : "x"( A ) );
+    return Result;
+#elif defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) )
+    float Result;
+    __asm__( "sqrtss %1, %0" : "=x"( Result ) : "x"( A ) );
+    return Result;
+#elif defined( __clang__ ) && defined( __aarch64__ )
+    float Result;
+    __asm__( "fsqrt %s0, %s1" : "=w"( Result ) : "w"( A ) );
+    return Result;
+#elif defined( __GNUC__ ) || defined( __clang__ )
     return __builtin_sqrtf( A );
 #else
     return std::sqrt( A );

@@ -4,15 +4,18 @@
 // No include guard: each header opens and closes its own region, after its own includes.
 //
 // clang for x86, clang-cl and cl: the float_control and fp-contract pragmas give the operations
-// of the region precise semantics, which stay with them when they are inlined anywhere. In a
-// fast-math unit clang also contracts in its back end, past any pragma (its -ffp-contract=fast
-// mode, which -ffast-math implies); operations that may trap are beyond that, so there the
-// region's operations are also declared to (without changing what they compute).
+// of the region precise semantics, which stay with them when they are inlined anywhere. In its
+// -ffp-contract=fast mode (which -ffast-math implies, also with -fno-finite-math-only, when no
+// macro shows it) clang also contracts in its back end, past any pragma; operations that may
+// trap are beyond that, so on a target with FMA the region's operations are declared to (which
+// changes nothing they compute, but costs some speed), unless the unit defines
+// TESK_FP_CONTRACT_ON to say that its -ffp-contract is on or off (the CMake package gives clang
+// units both).
 //
 // clang for other targets (ARM64) has no float_control: the region turns contraction off with
 // the standard pragma, whose DEFAULT in StrictFloatEnd.h gives the unit back its own mode, and
-// impl/Config.h stops a unit whose fast-math options the region could not keep off. A unit's
-// own -ffp-contract=fast (given alone, it shows in no macro) is beyond any pragma there.
+// impl/Config.h stops a unit whose fast-math options the region could not keep off. Options that
+// show in no macro (-ffp-contract=fast, single fast-math options) are beyond any pragma there.
 //
 // g++ has no per-operation semantics: an inlined function is compiled with its caller's
 // options. Where the unit's options could change results (an FMA target, whose contraction
@@ -24,7 +27,7 @@
 #if defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) )
 #pragma float_control( precise, on, push )
 #pragma clang fp contract( off )
-#if defined( __FAST_MATH__ )
+#if defined( __FMA__ ) && !defined( TESK_FP_CONTRACT_ON )
 #pragma clang fp exceptions( maytrap )
 #endif
 #elif defined( __clang__ )
