@@ -38,7 +38,7 @@ VARIANTS = [
      "Rotation matrices 1", "AlmostEqual( 1.0f, Det1, Tolerance )"),
     ("CalcInverseWithCheck accepting a singular matrix",
      "tesk_core/include/tesk_core/Matrix4f.h",
-     "if ( !tesk::Greater( tesk::Abs( Determinant ), tesk::AlmostEqualTolerance ) )", "if ( !tesk::Greater( tesk::Abs( Determinant ), -1.0f ) )",
+     "if ( !tesk::Greater( tesk::FloatAbs( Determinant ), tesk::AlmostEqualTolerance ) )", "if ( !tesk::Greater( tesk::FloatAbs( Determinant ), -1.0f ) )",
      INVERSE, "!CalcInverseWithCheck( M, Inverse )"),
     ("inverse with a wrong sign in a translation cofactor",
      "tesk_core/include/tesk_core/impl/Sse2.h",

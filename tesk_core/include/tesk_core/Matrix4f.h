@@ -110,7 +110,7 @@ const char* GetKernelName() noexcept;
 inline bool CalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse ) noexcept
 {
     const float Determinant = CalcDeterminant( M );
-    if ( !tesk::Greater( tesk::Abs( Determinant ), tesk::AlmostEqualTolerance ) )
+    if ( !tesk::Greater( tesk::FloatAbs( Determinant ), tesk::AlmostEqualTolerance ) )
     {
         return false;
     }

@@ -33,14 +33,14 @@ public:
     {
         // 1e-6 as a float, bits 0x358637BD.
         constexpr float OppositeThreshold = 0x1.0c6f7ap-20f;
-        const float g = tesk::Sqrt( Dot( From, From ) * Dot( To, To ) );
+        const float g = tesk::FloatSqrt( Dot( From, From ) * Dot( To, To ) );
         const float w = Dot( From, To ) + g;
         CQuaternion q;
         if ( tesk::Greater( w, g * OppositeThreshold ) )
         {
             q = CQuaternion( CVector4f( Cross( From, To ), w ) );
         }
-        else if ( tesk::Greater( tesk::Abs( From.x ), tesk::Abs( From.z ) ) )
+        else if ( tesk::Greater( tesk::FloatAbs( From.x ), tesk::FloatAbs( From.z ) ) )
         {
             q = CQuaternion( -From.y, From.x, 0.0f, 0.0f );
         }
@@ -64,7 +64,7 @@ public:
     CQuaternion CalcNormalized() const noexcept
     {
         const float Length =
-            tesk::Sqrt( ( ( vec4.x * vec4.x + vec4.y * vec4.y ) + vec4.z * vec4.z ) + vec4.w * vec4.w );
+            tesk::FloatSqrt( ( ( vec4.x * vec4.x + vec4.y * vec4.y ) + vec4.z * vec4.z ) + vec4.w * vec4.w );
         if ( tesk::IsZero( Length ) )
         {
             return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );

@@ -53,8 +53,8 @@ public:
     {
         const float e = NextFloat();
         const float Phi = NextFloat() * tesk::TwoPi;
-        const float r = tesk::Sqrt( 1.0f - e );
-        return CVector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, tesk::Sqrt( e ) );
+        const float r = tesk::FloatSqrt( 1.0f - e );
+        return CVector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, tesk::FloatSqrt( e ) );
     }
 
     // The operating system's monotonic high-resolution tick count.

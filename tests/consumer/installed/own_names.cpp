@@ -42,8 +42,8 @@ int main()
 {
     const CString Own( "own" );
     const CVector3f OwnVector = { 1.0, 2.0, 3.0 };
-    const bool OwnOk =
-        std::strcmp( Own.GetText(), "own" ) == 0 && AlmostEqual( OwnVector.y, 2.25 ) && sizeof( int32 ) == 8;
+    const bool OwnOk = std::strcmp( Own.GetText(), "own" ) == 0 &&
+                       AlmostEqual( OwnVector.x + OwnVector.y + OwnVector.z, 6.25 ) && sizeof( int32 ) == 8;
 
     const tesk::CVector3f Offset( 1.0f, 25.0f, -2.0f );
     tesk::CMatrix4f Translate = tesk::CMatrix4f::Identity();

@@ -100,11 +100,11 @@ inline bool IsZero( float A ) noexcept
 }
 
 // |A|, on the bits.
-inline float Abs( float A ) noexcept
+inline float FloatAbs( float A ) noexcept
 {
-    const std::uint32_t Bits = FloatBits( A ) & 0x7FFFFFFFu;
+    const std::uint32_t Magnitude = FloatBits( A ) & 0x7FFFFFFFu;
     float Result;
-    std::memcpy( &Result, &Bits, sizeof Result );
+    std::memcpy( &Result, &Magnitude, sizeof Result );
     return Result;
 }
 
@@ -112,7 +112,7 @@ inline float Abs( float A ) noexcept
 // inside this region (std::sqrt's and __builtin_sqrtf's alike) and turns it into an estimate,
 // rsqrtss and a Newton step: for clang it is the instruction itself. A negative A gives a NaN,
 // and errno is left alone.
-inline float Sqrt( float A ) noexcept
+inline float FloatSqrt( float A ) noexcept
 {
 #if defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) ) && defined( __AVX__ )
     float Result;
