@@ -38,7 +38,7 @@ DIGEST = os.path.join(HERE, "..", "digest")
 DIGEST_SOURCE = os.path.join(DIGEST, "digest.cpp")
 STUBS = os.path.join(HERE, "..", "msvc", "stubs")
 QEMU_ARM64 = ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
-JOBS = max(2, os.cpu_count() or 2)
+JOBS = max(2, len(os.sched_getaffinity(0)))
 
 # The warnings a studio builds with; clang also gets -Weverything less the C++98 groups.
 STRICT_WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wsign-conversion", "-Wshadow",
