@@ -506,7 +506,7 @@ def check_cpack(build_dir, work, windows):
 # ---- the whole check ------------------------------------------------------------------------
 
 
-def fast_math_units(cpu, windows):
+def fast_math_units(cpu):
     """The -ffast-math units of an x86-64 target that this CPU can run."""
     fma = {"avx2", "fma", "bmi2"} <= cpu
     units = [Unit("x86_64", ["-O2", "-ffast-math", "-march=x86-64"], "not fused")]
@@ -537,7 +537,7 @@ def main():
     check_installed(prefix, windows)
 
     cpu = cpu_flags()
-    units = fast_math_units(cpu, windows)
+    units = fast_math_units(cpu)
     compiler = "x86_64-w64-mingw32-g++-posix" if windows else "g++"
     native = Platform("MinGW g++" if windows else "g++", None, toolchain, emulator, windows)
     project = Project(cmake, prefix, work, native)
