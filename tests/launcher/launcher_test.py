@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 TIMEOUT = 300  # seconds; a launcher that deadlocks fails here instead of hanging the suite
 
@@ -368,8 +369,9 @@ def scenario_interrupt(setup):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=setup.env,
                                start_new_session=True)
     try:
-        ready = process.stdout.readline()
-        check(ready == b"ready\n", "the game did not get ready", ("stdout", ready))
+        # Within a deadline: a launcher that held the line back would leave the game waiting.
+        ready = read_lines_until(process.stdout, b"ready\n", 30)
+        check(ready == [b"ready\n"], "the game's first line did not arrive", ("stdout", ready))
         os.killpg(process.pid, signal.SIGINT)
         stdout, stderr = process.communicate(timeout=TIMEOUT)
     finally:
@@ -445,6 +447,57 @@ def scenario_unbuffered(setup):
         process.wait()
     check(process.returncode == 0 and rest_out == b"" and rest_err == b"",
           "the launcher exited with %d after the handshake" % process.returncode, ("stderr", rest_err))
+
+
+def scenario_late_error(setup):
+    """The game closes its stdout and only then writes to stderr: the launcher waits for both
+    pipes, not for the output pipe alone. The 8 MiB take far longer to pass than a launcher that
+    stopped at the end of stdout would take to exit."""
+    mib = 8
+    directory = setup.install()
+    result = setup.run(setup.launcher_command(directory, "close-out", str(mib)))
+    expect_copied(result, b"out\n", large_stream(1, mib << 20), "%d MiB on stderr after stdout closed" % mib)
+
+
+def wait_for_file(path, seconds):
+    deadline = time.monotonic() + seconds
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def scenario_launcher_gone(setup):
+    """The launcher ends (SIGKILL) while the game writes: the game's next write fails, as it
+    would if it had been started without the launcher and its reader went away. A game that
+    held the read end of its own pipe (an inheritable read end) would instead block for good
+    once the pipe is full. For each stream: the game writes until a write fails and then says
+    so in a file; the test reads the launcher's first 64 KiB of it, then kills the launcher."""
+    directory = setup.install()
+    for stream, name in ((1, "stdout"), (2, "stderr")):
+        report = os.path.join(setup.temp, "report-%s" % name)
+        stop = os.path.join(setup.temp, "stop-%s" % name)
+        names = [windows_path(path) if setup.windows else path for path in (report, stop)]
+        process = subprocess.Popen(setup.launcher_command(directory, "until-broken", str(stream), *names),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=setup.env)
+        try:
+            first = (process.stdout if stream == 1 else process.stderr).read(65536)
+            check(first == b"w" * 65536, "%s: the game's output did not arrive" % name, ("first", first))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
+        if not wait_for_file(report, 30):
+            # The game is stuck in a write: its watchdog reports that and ends it.
+            open(stop, "w").close()
+            check(wait_for_file(report, 30), "%s: the game never reported" % name)
+        with open(report, "rb") as f:
+            said = f.read()
+        check(said == b"write failed\n", "%s: after the launcher ended, the game's writes did not fail "
+              "(does the game hold the read end of its own pipe?)" % name, ("game's report", said))
 
 
 def scenario_chunks(setup):
