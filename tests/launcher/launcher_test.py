@@ -371,7 +371,7 @@ def scenario_interrupt(setup):
     try:
         # Within a deadline: a launcher that held the line back would leave the game waiting.
         ready = read_lines_until(process.stdout, b"ready\n", 30)
-        check(ready == [b"ready\n"], "the game's first line did not arrive", ("stdout", ready))
+        check(ready == [b"ready\n"], "the game's first line did not arrive", ("lines", ready or []))
         os.killpg(process.pid, signal.SIGINT)
         stdout, stderr = process.communicate(timeout=TIMEOUT)
     finally:
@@ -383,6 +383,31 @@ def scenario_interrupt(setup):
         process.wait()
     expect_copied((process.returncode, stdout, stderr), b"interrupted, out\n", b"interrupted, err\n",
                   "SIGINT to the launcher and the game")
+
+
+def scenario_system_language(setup):
+    """Windows: the failure line carries the system's text in the user's language (FormatMessage
+    with the neutral language), here German under a German locale, in the ANSI code page. Wine
+    takes its language from the Unix locale, which is compiled into the temporary directory."""
+    locales = os.path.join(setup.temp, "locales")
+    os.makedirs(locales)
+    compiled = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(os.path.isdir(os.path.join(locales, "de_DE.UTF-8", "LC_MESSAGES")),
+          "localedef could not compile de_DE.UTF-8 (Debian package locales)", ("localedef", compiled.stdout))
+    cases = [(2, "missing", False), (193, "not-a-program", True)]
+    english = {code: setup.game_alone("error-text", str(code))[1] for code, _, _ in cases}
+    setup.env.update(LOCPATH=locales, LC_ALL="de_DE.UTF-8")
+    for code, subdir, not_a_program in cases:
+        _, german, _ = setup.game_alone("error-text", str(code))
+        check(german != english[code], "error %d: the same text under the German locale" % code,
+              ("text", german))
+        directory = setup.install(subdir, game=False)
+        if not_a_program:
+            with open(os.path.join(directory, setup.game_name), "wb") as game:
+                game.write(b"not a program\n")
+        expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "CreateProcess", code,
+                            "error %d under a German locale" % code)
 
 
 def scenario_handles(setup):
