@@ -561,13 +561,23 @@ def scenario_chunks(setup):
 
 
 def scenario_thread_failure(setup):
-    """Linux: the copier thread cannot be started (a preloaded library makes pthread_create fail
-    with EAGAIN): one failure line with its label and status 1."""
-    shim = os.environ.get("TESK_NO_THREADS_SHIM")
-    check(shim and os.path.exists(shim), "TESK_NO_THREADS_SHIM does not name the library that makes threads fail")
+    """The copier thread cannot be started (pthread_create fails with EAGAIN): one failure line
+    with its label and status 1. On Linux a preloaded library makes it fail. The Windows build
+    links its thread library statically, so there the test runs a copy of the launcher linked
+    with pthread_create wrapped (-Wl,--wrap), which gives ERROR_NOT_ENOUGH_MEMORY."""
+    if setup.windows:
+        launcher = os.environ.get("TESK_NO_THREADS_LAUNCHER")
+        check(launcher and os.path.exists(launcher),
+              "TESK_NO_THREADS_LAUNCHER does not name the launcher whose threads cannot start")
+        setup.launcher_build = launcher
+        code = 8
+    else:
+        shim = os.environ.get("TESK_NO_THREADS_SHIM")
+        check(shim and os.path.exists(shim), "TESK_NO_THREADS_SHIM does not name the library that makes threads fail")
+        setup.env["LD_PRELOAD"] = shim
+        code = errno.EAGAIN
     directory = setup.install()
-    setup.env["LD_PRELOAD"] = shim
-    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "std::thread", errno.EAGAIN,
+    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "std::thread", code,
                         "no thread can be started")
 
 
