@@ -224,7 +224,7 @@ int CloseOutput( std::uint64_t total )
 // The report appears whole: written under another name, then renamed.
 void Report( const std::string& path, const char* text )
 {
-    const std::string temporary = path + ".part";
+    const std::string temporary = path + ".writing";
     if ( std::FILE* file = std::fopen( temporary.c_str(), "wb" ) )
     {
         std::fputs( text, file );
