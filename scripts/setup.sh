@@ -25,6 +25,8 @@ test_packages=(
     g++-aarch64-linux-gnu qemu-user
     valgrind clang libclang-rt-14-dev clang-tidy cppcheck clang-format clang-tools llvm
     libbenchmark-dev libglm-dev libeigen3-dev
+    # The German locale's sources, from which launcher.system-language compiles the locale.
+    locales
 )
 
 [ $# -gt 0 ] || set -- test

@@ -22,6 +22,12 @@ for march in x86-64 x86-64-v3; do
     cmake --build "build/differential-O3-$march" --target tesk_core_differential_test tesk_core_digest
     ctest --test-dir "build/differential-O3-$march" --label-regex '^differential$' --output-on-failure --no-tests=error
 done
+# The out-of-line 4x4 operations built without run-time dispatch: SSE2 on every CPU, and the
+# library says so (the linux run above also runs its programs on emulated CPUs without AVX).
+cmake --preset linux -B build/no-dispatch -DTESK_RUNTIME_DISPATCH=OFF >/dev/null
+cmake --build build/no-dispatch --target tesk_core_library_tests tesk_core_string_alloc_failure_test \
+    tesk_core_differential_test tesk_core_digest
+ctest --test-dir build/no-dispatch --label-regex '^(library|differential|digest)$' --output-on-failure --no-tests=error
 # The native suite under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 cmake --workflow --preset asan
 # The launcher's tests and its stress tests under ThreadSanitizer (two copier threads at once).

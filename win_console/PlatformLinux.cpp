@@ -214,21 +214,25 @@ bool ReadPipe( Handle pipe, void* buffer, std::size_t size, std::size_t& count )
 
 void WriteStream( std::FILE* stream, const void* data, std::size_t size )
 {
-    const int fd = fileno( stream );
+    // Through the C stream, as on Windows, so that its mode (unbuffered, set by the launcher's
+    // start) decides when the bytes leave. glibc writes an unbuffered stream's bytes at once and
+    // stops at the first failing write: an interrupted one goes on from there.
     const char* next = static_cast<const char*>( data );
     while ( size > 0 )
     {
-        const ssize_t written = write( fd, next, size );
-        if ( written == -1 )
-        {
-            if ( errno == EINTR )
-            {
-                continue;
-            }
-            return;
-        }
+        errno = 0;
+        const std::size_t written = std::fwrite( next, 1, size, stream );
         next += written;
-        size -= static_cast<std::size_t>( written );
+        size -= written;
+        if ( size > 0 )
+        {
+            const int code = errno;
+            std::clearerr( stream );
+            if ( code != EINTR )
+            {
+                return;
+            }
+        }
     }
 }
 

@@ -26,6 +26,14 @@
 //   repeat MIB CHUNK     MIB MiB of one repeated CHUNK-byte buffer on stdout (cheap to make)
 //   timed COUNT MS       COUNT lines on stdout, each the monotonic clock in ns when written,
 //                        MS milliseconds apart
+//   close-out MIB        "out\n" on stdout, closes its stdout, then MIB MiB on stderr (the
+//                        large mode's stream 1): a launcher that ends with the output pipe
+//                        loses them
+//   until-broken S REPORT STOP
+//                        64 KiB writes on stdout (S = 1) or stderr (S = 2) until one fails,
+//                        then "write failed\n" into the file REPORT. A write that blocks for
+//                        good shows as "still writing\n" there, written once the file STOP
+//                        appears (or after 60 s), and status 3
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -33,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined( _WIN32 )
@@ -195,7 +204,75 @@ int Handshake( const std::string& outFlag, const std::string& errFlag )
     return 0;
 }
 
+void CloseStream( std::FILE* stream );
+bool WriteRaw( int stream, const char* data, std::size_t size );
+void IgnoreBrokenPipe();
+
+int CloseOutput( std::uint64_t total )
+{
+    Put( stdout, "out\n" );
+    CloseStream( stdout );
+    std::vector<char> buffer( 65536 );
+    for ( std::uint64_t written = 0; written < total; written += buffer.size() )
+    {
+        FillStream( 1, written, buffer.data(), buffer.size() );
+        Put( stderr, buffer.data(), buffer.size() );
+    }
+    return 0;
+}
+
+// The report appears whole: written under another name, then renamed.
+void Report( const std::string& path, const char* text )
+{
+    const std::string temporary = path + ".writing";
+    if ( std::FILE* file = std::fopen( temporary.c_str(), "wb" ) )
+    {
+        std::fputs( text, file );
+        std::fclose( file );
+        std::rename( temporary.c_str(), path.c_str() );
+    }
+}
+
+int UntilBroken( int stream, const std::string& report, const std::string& stop )
+{
+    IgnoreBrokenPipe();
+    std::thread(
+        [report, stop]
+        {
+            WaitForFile( stop );
+            Report( report, "still writing\n" );
+            std::_Exit( 3 );
+        } )
+        .detach();
+    const std::vector<char> buffer( 65536, 'w' );
+    while ( WriteRaw( stream, buffer.data(), buffer.size() ) )
+    {
+    }
+    Report( report, "write failed\n" );
+    return 0;
+}
+
 #if defined( _WIN32 )
+
+void CloseStream( std::FILE* stream )
+{
+    // The standard handle itself: the pipe ends when its last holder closes it.
+    std::fflush( stream );
+    const DWORD which = stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    CloseHandle( GetStdHandle( which ) );
+    SetStdHandle( which, nullptr );
+}
+
+bool WriteRaw( int stream, const char* data, std::size_t size )
+{
+    const HANDLE handle = GetStdHandle( stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE );
+    DWORD written = 0;
+    return WriteFile( handle, data, static_cast<DWORD>( size ), &written, nullptr ) != 0 && written == size;
+}
+
+void IgnoreBrokenPipe()
+{
+}
 
 // Wine's performance counter is CLOCK_MONOTONIC_RAW in 100 ns units.
 std::uint64_t MonotonicNanoseconds()
@@ -450,6 +527,36 @@ std::string ErrorText( unsigned long code )
 }
 
 #else
+
+void CloseStream( std::FILE* stream )
+{
+    std::fclose( stream );
+}
+
+bool WriteRaw( int stream, const char* data, std::size_t size )
+{
+    while ( size > 0 )
+    {
+        const ssize_t written = write( stream, data, size );
+        if ( written == -1 && errno == EINTR )
+        {
+            continue;
+        }
+        if ( written <= 0 )
+        {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>( written );
+    }
+    return true;
+}
+
+// A failing write then returns EPIPE instead of ending the game.
+void IgnoreBrokenPipe()
+{
+    std::signal( SIGPIPE, SIG_IGN );
+}
 
 std::uint64_t MonotonicNanoseconds()
 {
@@ -717,6 +824,14 @@ int main( int argc, char** argv )
     {
         Put( stdout, OwnPath() );
         return 0;
+    }
+    if ( mode == "close-out" )
+    {
+        return CloseOutput( number( 2 ) << 20 );
+    }
+    if ( mode == "until-broken" && arguments.size() == 5 )
+    {
+        return UntilBroken( static_cast<int>( number( 2 ) ), arguments[3], arguments[4] );
     }
     if ( mode == "error-text" )
     {

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 TIMEOUT = 300  # seconds; a launcher that deadlocks fails here instead of hanging the suite
 
@@ -368,8 +369,9 @@ def scenario_interrupt(setup):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=setup.env,
                                start_new_session=True)
     try:
-        ready = process.stdout.readline()
-        check(ready == b"ready\n", "the game did not get ready", ("stdout", ready))
+        # Within a deadline: a launcher that held the line back would leave the game waiting.
+        ready = read_lines_until(process.stdout, b"ready\n", 30)
+        check(ready == [b"ready\n"], "the game's first line did not arrive", ("lines", ready or []))
         os.killpg(process.pid, signal.SIGINT)
         stdout, stderr = process.communicate(timeout=TIMEOUT)
     finally:
@@ -381,6 +383,31 @@ def scenario_interrupt(setup):
         process.wait()
     expect_copied((process.returncode, stdout, stderr), b"interrupted, out\n", b"interrupted, err\n",
                   "SIGINT to the launcher and the game")
+
+
+def scenario_system_language(setup):
+    """Windows: the failure line carries the system's text in the user's language (FormatMessage
+    with the neutral language), here German under a German locale, in the ANSI code page. Wine
+    takes its language from the Unix locale, which is compiled into the temporary directory."""
+    locales = os.path.join(setup.temp, "locales")
+    os.makedirs(locales)
+    compiled = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(os.path.isdir(os.path.join(locales, "de_DE.UTF-8", "LC_MESSAGES")),
+          "localedef could not compile de_DE.UTF-8 (Debian package locales)", ("localedef", compiled.stdout))
+    cases = [(2, "missing", False), (193, "not-a-program", True)]
+    english = {code: setup.game_alone("error-text", str(code))[1] for code, _, _ in cases}
+    setup.env.update(LOCPATH=locales, LC_ALL="de_DE.UTF-8")
+    for code, subdir, not_a_program in cases:
+        _, german, _ = setup.game_alone("error-text", str(code))
+        check(german != english[code], "error %d: the same text under the German locale" % code,
+              ("text", german))
+        directory = setup.install(subdir, game=False)
+        if not_a_program:
+            with open(os.path.join(directory, setup.game_name), "wb") as game:
+                game.write(b"not a program\n")
+        expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "CreateProcess", code,
+                            "error %d under a German locale" % code)
 
 
 def scenario_handles(setup):
@@ -447,6 +474,57 @@ def scenario_unbuffered(setup):
           "the launcher exited with %d after the handshake" % process.returncode, ("stderr", rest_err))
 
 
+def scenario_late_error(setup):
+    """The game closes its stdout and only then writes to stderr: the launcher waits for both
+    pipes, not for the output pipe alone. The 8 MiB take far longer to pass than a launcher that
+    stopped at the end of stdout would take to exit."""
+    mib = 8
+    directory = setup.install()
+    result = setup.run(setup.launcher_command(directory, "close-out", str(mib)))
+    expect_copied(result, b"out\n", large_stream(1, mib << 20), "%d MiB on stderr after stdout closed" % mib)
+
+
+def wait_for_file(path, seconds):
+    deadline = time.monotonic() + seconds
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def scenario_launcher_gone(setup):
+    """The launcher ends (SIGKILL) while the game writes: the game's next write fails, as it
+    would if it had been started without the launcher and its reader went away. A game that
+    held the read end of its own pipe (an inheritable read end) would instead block for good
+    once the pipe is full. For each stream: the game writes until a write fails and then says
+    so in a file; the test reads the launcher's first 64 KiB of it, then kills the launcher."""
+    directory = setup.install()
+    for stream, name in ((1, "stdout"), (2, "stderr")):
+        report = os.path.join(setup.temp, "report-%s" % name)
+        stop = os.path.join(setup.temp, "stop-%s" % name)
+        names = [windows_path(path) if setup.windows else path for path in (report, stop)]
+        process = subprocess.Popen(setup.launcher_command(directory, "until-broken", str(stream), *names),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=setup.env)
+        try:
+            first = (process.stdout if stream == 1 else process.stderr).read(65536)
+            check(first == b"w" * 65536, "%s: the game's output did not arrive" % name, ("first", first))
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
+        if not wait_for_file(report, 30):
+            # The game is stuck in a write: its watchdog reports that and ends it.
+            open(stop, "w").close()
+            check(wait_for_file(report, 30), "%s: the game never reported" % name)
+        with open(report, "rb") as f:
+            said = f.read()
+        check(said == b"write failed\n", "%s: after the launcher ended, the game's writes did not fail "
+              "(does the game hold the read end of its own pipe?)" % name, ("game's report", said))
+
+
 def scenario_chunks(setup):
     """The launcher passes the output on in chunks of at most 2048 bytes. Its standard output and
     standard error are sequenced-packet sockets here, which keep the bounds of every write, while
@@ -483,13 +561,23 @@ def scenario_chunks(setup):
 
 
 def scenario_thread_failure(setup):
-    """Linux: the copier thread cannot be started (a preloaded library makes pthread_create fail
-    with EAGAIN): one failure line with its label and status 1."""
-    shim = os.environ.get("TESK_NO_THREADS_SHIM")
-    check(shim and os.path.exists(shim), "TESK_NO_THREADS_SHIM does not name the library that makes threads fail")
+    """The copier thread cannot be started (pthread_create fails with EAGAIN): one failure line
+    with its label and status 1. On Linux a preloaded library makes it fail. The Windows build
+    links its thread library statically, so there the test runs a copy of the launcher linked
+    with pthread_create wrapped (-Wl,--wrap), which gives ERROR_NOT_ENOUGH_MEMORY."""
+    if setup.windows:
+        launcher = os.environ.get("TESK_NO_THREADS_LAUNCHER")
+        check(launcher and os.path.exists(launcher),
+              "TESK_NO_THREADS_LAUNCHER does not name the launcher whose threads cannot start")
+        setup.launcher_build = launcher
+        code = 8
+    else:
+        shim = os.environ.get("TESK_NO_THREADS_SHIM")
+        check(shim and os.path.exists(shim), "TESK_NO_THREADS_SHIM does not name the library that makes threads fail")
+        setup.env["LD_PRELOAD"] = shim
+        code = errno.EAGAIN
     directory = setup.install()
-    setup.env["LD_PRELOAD"] = shim
-    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "std::thread", errno.EAGAIN,
+    expect_failure_line(setup, setup.run(setup.launcher_command(directory, "silent")), "std::thread", code,
                         "no thread can be started")
 
 

@@ -70,6 +70,14 @@ TEST_CASE( "Scalar AlmostEqual", "[vector]" )
         { "infinity against the largest float", Inf, std::numeric_limits<float>::max(), Tol, false },
         { "NaN tolerance", 1.0f, 1.0f, Nan, false },
         { "infinite tolerance", -1e30f, 1e30f, Inf, true },
+        // A negative tolerance passes nothing; -0 passes exact equality only.
+        { "negative tolerance, equal values", 1.0f, 1.0f, -Tol, false },
+        { "negative tolerance as large as the difference", 0.0f, Tol, -Tol, false },
+        { "-0 tolerance, equal values", 1.0f, 1.0f, -0.0f, true },
+        { "-0 tolerance, -0 and +0", -0.0f, 0.0f, -0.0f, true },
+        { "-0 tolerance, adjacent values", 1.0f, std::nextafter( 1.0f, 2.0f ), -0.0f, false },
+        { "negative infinite tolerance", 1.0f, 1.0f, -Inf, false },
+        { "negative NaN tolerance", 1.0f, 1.0f, FromBits( 0xFFC00000u ), false },
     };
     for ( const Case& c : Cases )
     {
