@@ -10,6 +10,8 @@ packages=(
     g++-aarch64-linux-gnu qemu-user
     valgrind clang libclang-rt-14-dev clang-tidy cppcheck clang-format clang-tools llvm
     libbenchmark-dev libglm-dev libeigen3-dev
+    # The trigonometry's checks against MPFR; the RISC-V 64 build (run under qemu-user).
+    libmpfr-dev g++-riscv64-linux-gnu
 )
 
 missing=()
