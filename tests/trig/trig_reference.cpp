@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -454,6 +455,7 @@ int RunExhaustive( const char* CasesFile )
                 }
             }
         }
+        Inputs.insert( Inputs.end(), std::begin( NotableArguments ), std::end( NotableArguments ) );
         std::sort( Inputs.begin(), Inputs.end() );
         Inputs.erase( std::unique( Inputs.begin(), Inputs.end() ), Inputs.end() );
         std::FILE* File = std::fopen( CasesFile, "w" );
@@ -473,6 +475,7 @@ int RunExhaustive( const char* CasesFile )
                           Magnitude, S, C, static_cast<double>( FromBits( Magnitude ) ),
                           std::log2( PreciseDistance( Magnitude, false ) ) - 40.0,
                           std::log2( PreciseDistance( Magnitude, true ) ) - 40.0 );
+            // (Subnormal results have no binade of their own: their distance is not meaningful.)
         }
         std::fclose( File );
         std::printf( "%zu hard cases written to %s\n", Inputs.size(), CasesFile );
