@@ -15,10 +15,9 @@
 #include "tesk_core/Random.h"
 #include "tesk_core/Trig.h"
 
-#include <math.h>
-
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -182,8 +181,9 @@ int main( int argc, char** argv )
     std::printf( "%-18s %-8s %9s %9s %7s\n", "benchmark", "angles", "ours ns", "crt ns", "ratio" );
     for ( int b = 0; b < Count; ++b )
     {
-        std::printf( "%-18s %-8s %9.2f %9.2f %7.2f\n", Benchmarks[b].Name, Benchmarks[b].Sampler ? "sampler" : "uniform",
-                     Median( Ours[b] ), Median( Runtime[b] ), Median( Ratio[b] ) );
+        std::printf( "%-18s %-8s %9.2f %9.2f %7.2f\n", Benchmarks[b].Name,
+                     Benchmarks[b].Sampler ? "sampler" : "uniform", Median( Ours[b] ), Median( Runtime[b] ),
+                     Median( Ratio[b] ) );
     }
     return 0;
 }

@@ -101,7 +101,7 @@ constexpr uint32_t TinyBits = 0x39800000u;
 // ---- Fast path ----
 
 constexpr double InvStep = 0x1.45f306dc9c883p+4; // 64/pi
-constexpr double RoundShift = 0x1.8p52;         // y + 1.5 * 2^52 - 1.5 * 2^52 rounds y to an integer
+constexpr double RoundShift = 0x1.8p52;          // y + 1.5 * 2^52 - 1.5 * 2^52 rounds y to an integer
 // pi/64 in pieces, each after the first positive (so that x - k P keeps the sign of a zero x).
 // Below 2^9 (|k| < 2^13.4): Q1 (35 bits, k Q1 exact) + Q2, within 2^-97.8.
 constexpr double Step2Part1 = 0x1.921fb5444p-5;
@@ -285,7 +285,7 @@ struct CFastReduced
 };
 
 // For |x| < 2^20: x - k P1 (or Q1) is exact, and so are the other products but the last; r is
-// within 2^-52 |r| + 2^-83 of x - k pi/64. Every float there lies at least 2^-27.8 from a
+// within 2^-52 |r| + 2^-82 of x - k pi/64. Every float there lies at least 2^-27.8 from a
 // multiple of pi/2 (at 252.898209), where the relative error of the result is the largest.
 template <int Pieces>
 TESK_TRIG_INLINE CFastReduced ReduceMedium( float X ) noexcept
@@ -446,7 +446,7 @@ struct CReduced
     uint32_t Index;
 };
 
-// For |x| >= 2^-24 (a normal float): x = m 2^e with m an integer of 24 bits. The bits of 2/pi
+// For |x| >= pi/4 (called for no less): x = m 2^e with m an integer of 24 bits. The bits of 2/pi
 // of weight 2^(2-e) and above add multiples of 4 to |x| 2/pi, so the 160 bits from weight
 // 2^(1-e) on, times m, give |x| 2/pi modulo 4 as P 2^-158 (the bits after those add less than
 // 2^-134). The top IntBits bits of P are then the integer part of |x| 2^IntBits / (2 pi) modulo
@@ -664,8 +664,8 @@ TESK_TRIG_NOINLINE void SinCosLarger( float X, float& S, float& C ) noexcept
 #endif
 extern "C"
 {
-extern const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON;
-const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON = 1;
+    extern const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON;
+    const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON = 1;
 }
 #else
 #if defined( _MSC_VER )
@@ -673,8 +673,8 @@ const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON = 1;
 #endif
 extern "C"
 {
-extern const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF;
-const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF = 0;
+    extern const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF;
+    const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF = 0;
 }
 #endif
 

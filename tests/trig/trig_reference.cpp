@@ -136,10 +136,7 @@ struct CReference24
         mpfr_init2( s, 24 );
         mpfr_init2( c, 24 );
     }
-    ~CReference24()
-    {
-        mpfr_clears( x, s, c, static_cast<mpfr_ptr>( nullptr ) );
-    }
+    ~CReference24() { mpfr_clears( x, s, c, static_cast<mpfr_ptr>( nullptr ) ); }
     CReference24( const CReference24& ) = delete;
     CReference24& operator=( const CReference24& ) = delete;
 
@@ -471,7 +468,8 @@ int RunExhaustive( const char* CasesFile )
             uint32_t S;
             uint32_t C;
             Reference.Evaluate( FromBits( Magnitude ), S, C );
-            std::fprintf( File, "    { 0x%08" PRIX32 "u, 0x%08" PRIX32 "u, 0x%08" PRIX32 "u }, // %.9g: 2^%.1f, 2^%.1f\n",
+            std::fprintf( File,
+                          "    { 0x%08" PRIX32 "u, 0x%08" PRIX32 "u, 0x%08" PRIX32 "u }, // %.9g: 2^%.1f, 2^%.1f\n",
                           Magnitude, S, C, static_cast<double>( FromBits( Magnitude ) ),
                           std::log2( PreciseDistance( Magnitude, false ) ) - 40.0,
                           std::log2( PreciseDistance( Magnitude, true ) ) - 40.0 );

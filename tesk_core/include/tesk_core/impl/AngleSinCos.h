@@ -28,19 +28,21 @@
 #pragma detect_mismatch( "TESK_PORTABLE_TRIG", "0" )
 #endif
 #elif defined( __GNUC__ )
+// An inline variable kept in every object file that includes this (used), so that its reference
+// reaches the linker; the name differs with the choice, so units of both choices keep both.
 #if TESK_PORTABLE_TRIG_CHOICE
 extern "C" const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON;
-namespace
+namespace tesk::impl
 {
-// Kept in the object file (used), so that its reference reaches the linker.
-__attribute__( ( used ) ) const int* const TeskPortableTrigLinkCheck = &tesk_core_built_with_TESK_PORTABLE_TRIG_ON;
-} // namespace
+__attribute__( ( used ) ) inline const int* const PortableTrigOnLinkCheck = &tesk_core_built_with_TESK_PORTABLE_TRIG_ON;
+} // namespace tesk::impl
 #else
 extern "C" const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF;
-namespace
+namespace tesk::impl
 {
-__attribute__( ( used ) ) const int* const TeskPortableTrigLinkCheck = &tesk_core_built_with_TESK_PORTABLE_TRIG_OFF;
-} // namespace
+__attribute__( ( used ) ) inline const int* const PortableTrigOffLinkCheck =
+    &tesk_core_built_with_TESK_PORTABLE_TRIG_OFF;
+} // namespace tesk::impl
 #endif
 #endif
 
