@@ -634,13 +634,25 @@ TESK_TRIG_INLINE float SinOrCos( float X ) noexcept
     return Finish<Which>( XBits, ReduceMedium<2>( X ) );
 }
 
+// Either of the pair near a midpoint: one call, so that the common path has no call to make.
+TESK_TRIG_COLD void PreciseEither( uint32_t XBits, double ySin, double yCos, float& S, float& C ) noexcept
+{
+    S = NearMidpoint( ySin ) ? Precise( FloatFromBits( XBits ), 0 ) : static_cast<float>( ySin );
+    C = NearMidpoint( yCos ) ? Precise( FloatFromBits( XBits ), 1 ) : static_cast<float>( yCos );
+}
+
 TESK_TRIG_INLINE void Both( uint32_t XBits, const CFastReduced& Reduced, float& S, float& C ) noexcept
 {
     const CPolynomials P = Polynomials( Reduced.R );
     const double ySin = SinOf( Reduced, P );
     const double yCos = CosOf( Reduced, P );
-    S = NearMidpoint( ySin ) ? Precise( FloatFromBits( XBits ), 0 ) : static_cast<float>( ySin );
-    C = NearMidpoint( yCos ) ? Precise( FloatFromBits( XBits ), 1 ) : static_cast<float>( yCos );
+    if ( NearMidpoint( ySin ) || NearMidpoint( yCos ) )
+    {
+        PreciseEither( XBits, ySin, yCos, S, C );
+        return;
+    }
+    S = static_cast<float>( ySin );
+    C = static_cast<float>( yCos );
 }
 
 TESK_TRIG_NOINLINE void SinCosLarger( float X, float& S, float& C ) noexcept
