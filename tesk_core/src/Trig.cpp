@@ -32,7 +32,7 @@
 #define TESK_TRIG_INLINE inline __attribute__( ( always_inline ) )
 // The slow path, taken for about one argument in 2^19.
 #define TESK_TRIG_COLD __attribute__( ( noinline, cold ) )
-// Arguments of 2^20 and more, infinities and NaNs: out of the common path, but not cold.
+// Arguments of 2^9 and more, infinities and NaNs: out of the common path, but not cold.
 #define TESK_TRIG_NOINLINE __attribute__( ( noinline ) )
 #endif
 
