@@ -2,8 +2,9 @@
 # library given: it must link where the choices agree, and fail naming the missing symbol of
 # its choice where they differ.
 #
-# cmake -DCXX=... -DSOURCE=link_unit.cpp -DINCLUDE=include/dir -DWORK=dir
+# cmake -DCXX=... [-DFLAGS="compile and link flags"] -DSOURCE=link_unit.cpp -DINCLUDE=include/dir -DWORK=dir
 #       "-DLIBRARIES=OFF=/path/libtesk_core.a;ON=/path/libtesk_core_portable_trig.a" -P check_link.cmake
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(checked 0)
@@ -21,7 +22,7 @@ foreach(entry IN LISTS LIBRARIES)
             set(definition)
         endif()
         execute_process(
-            COMMAND "${CXX}" -std=c++17 -O2 -I "${INCLUDE}" ${definition} "${SOURCE}" "${library}"
+            COMMAND "${CXX}" ${flags} -std=c++17 -O2 -I "${INCLUDE}" ${definition} "${SOURCE}" "${library}"
                 -o "${WORK}/unit-${unit_choice}-library-${library_choice}"
             RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
         set(symbol "tesk_core_built_with_TESK_PORTABLE_TRIG_${unit_choice}")
