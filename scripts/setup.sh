@@ -27,6 +27,8 @@ test_packages=(
     libbenchmark-dev libglm-dev libeigen3-dev
     # The German locale's sources, from which launcher.system-language compiles the locale.
     locales
+    # The trigonometry's checks against MPFR; the RISC-V 64 build (run under qemu-user).
+    libmpfr-dev g++-riscv64-linux-gnu
 )
 
 [ $# -gt 0 ] || set -- test

@@ -8,6 +8,10 @@ cmake --workflow --preset linux
 cmake --workflow --preset mingw-cross
 # ARM64: the NEON kernels, the test program, the library tests and the digests under qemu-user.
 cmake --workflow --preset linux-arm64
+# RISC-V 64: the scalar kernels as the library's, the test program, the library tests, the
+# differential and digest checks (the same committed digests) and no fused multiply-add (its
+# g++ contracts by default) under qemu-user.
+cmake --workflow --preset linux-riscv64
 # The math's result digests from clang++ and from -march=x86-64-v3 (only the digest and the
 # differential programs) must match the committed ones, as the g++, MinGW and ARM64 runs above
 # did, and every kernel must match the scalar forms there too; at x86-64-v3 no fused
@@ -16,11 +20,12 @@ cmake --preset linux-clang
 cmake --build --preset linux-clang --target tesk_core_digest tesk_core_differential_test
 ctest --preset linux-clang --label-regex '^(digest|differential)$'
 cmake --workflow --preset linux-v3
-# The kernels against their scalar forms at -O3, at the baseline and at x86-64-v3.
+# The kernels against their scalar forms and the digests (the portable trigonometry's too) at
+# -O3, at the baseline and at x86-64-v3.
 for march in x86-64 x86-64-v3; do
     cmake --preset linux -B "build/differential-O3-$march" -DCMAKE_BUILD_TYPE=Release -DTESK_MARCH="$march" >/dev/null
     cmake --build "build/differential-O3-$march" --target tesk_core_differential_test tesk_core_digest
-    ctest --test-dir "build/differential-O3-$march" --label-regex '^differential$' --output-on-failure --no-tests=error
+    ctest --test-dir "build/differential-O3-$march" --label-regex '^(differential|digest)$' --output-on-failure --no-tests=error
 done
 # The out-of-line 4x4 operations built without run-time dispatch: SSE2 on every CPU, and the
 # library says so (the linux run above also runs its programs on emulated CPUs without AVX).
@@ -37,4 +42,4 @@ cmake --workflow --preset fuzz
 # Static analysis (clang-tidy, cppcheck) and the formatting of the formatted part of the tree.
 scripts/lint.sh
 scripts/format.sh --check
-echo "All test runs passed: Linux native, Windows under Wine and ARM64 under qemu."
+echo "All test runs passed: Linux native, Windows under Wine, ARM64 and RISC-V 64 under qemu."

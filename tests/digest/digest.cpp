@@ -1,10 +1,13 @@
 // Prints a digest of the library's results per operation over fixed inputs. Every toolchain
-// and instruction set must print the same lines (expected.txt). Operations that call sinf or
-// cosf are left out: the C runtimes differ in the last bit there.
+// and instruction set must print the same lines (expected.txt). The operations that take a
+// sine and cosine (FromAxisAngle, the hemisphere draw) are digested only where they take
+// tesk::SinCos, with TESK_PORTABLE_TRIG (expected-portable-trig.txt): with the C runtime's sinf
+// and cosf their last bits differ between runtimes.
 #include <tesk_core/Matrix3f.h>
 #include <tesk_core/Matrix4f.h>
 #include <tesk_core/Quaternion.h>
 #include <tesk_core/Random.h>
+#include <tesk_core/Trig.h>
 #include <tesk_core/Vector.h>
 
 #include <cmath>
@@ -156,6 +159,112 @@ private:
 };
 
 const int Count = 20000;
+
+// Angles: in [-8, 8] and in [-4096, 4096] (a hash as a signed integer, scaled by a power of two:
+// no arithmetic that a fast-math unit could regroup), then the kinds of CInputs (huge values,
+// infinities and NaNs among its raw bit patterns).
+class CAngles
+{
+public:
+    float Next()
+    {
+        const auto Hash = static_cast<std::int32_t>( CRandom::Hash( m_Position++, 0x51Cu ) );
+        switch ( m_Index++ % 3 )
+        {
+        case 0:
+            return static_cast<float>( Hash ) * 0x1p-28f;
+        case 1:
+            return static_cast<float>( Hash ) * 0x1p-19f;
+        default:
+            return m_Other.Next();
+        }
+    }
+
+private:
+    CInputs m_Other;
+    std::uint32_t m_Position = 0x7A16u;
+    std::uint32_t m_Index = 0;
+};
+
+#if defined( TESK_PORTABLE_TRIG ) && TESK_PORTABLE_TRIG
+// The draws of the five [matrix] test cases of tesk_core_test, in their order, for 120000
+// iterations each from one start position: the same digest everywhere means the same inputs.
+// Only what the sampler returns is digested: what the test makes of it (the box vectors, the
+// uniform scale) is the test unit's own arithmetic, which a fast-math unit may fuse.
+void AddBoxVectorDraws( CRandom& Random, CDigest& D )
+{
+    D.Add( Random.NextHemisphereVector() );
+    D.Add( Random.NextFloat() );
+}
+
+void DigestTestDraws()
+{
+    const int Iterations = 120000;
+    const std::uint32_t Start = 0x2545F491u;
+    {
+        CDigest D;
+        CRandom Random( Start, 0 );
+        for ( int Block = 0; Block < 2; ++Block )
+        {
+            for ( int i = 0; i < Iterations; ++i )
+            {
+                D.Add( Random.NextHemisphereVector() );
+            }
+        }
+        for ( int i = 0; i < Iterations; ++i )
+        {
+            D.Add( Random.NextHemisphereVector() );
+            D.Add( Random.NextHemisphereVector() );
+        }
+        D.Print( "draws: FromTwoVectors" );
+    }
+    {
+        CDigest D;
+        CRandom Random( Start, 0 );
+        for ( int i = 0; i < Iterations; ++i )
+        {
+            D.Add( Random.NextFloat() * tesk::TwoPi );
+            D.Add( Random.NextHemisphereVector() );
+            D.Add( Random.NextHemisphereVector() );
+        }
+        D.Print( "draws: Rotation matrices 1" );
+    }
+    {
+        CDigest D;
+        CRandom Random( Start, 0 );
+        for ( int i = 0; i < 2 * Iterations; ++i )
+        {
+            D.Add( Random.NextFloat() * tesk::TwoPi );
+            D.Add( Random.NextHemisphereVector() );
+        }
+        D.Print( "draws: 4x4 Inverse" );
+    }
+    {
+        CDigest D;
+        CRandom Random( Start, 0 );
+        for ( int i = 0; i < Iterations; ++i )
+        {
+            AddBoxVectorDraws( Random, D );
+            D.Add( Random.NextFloat() * tesk::TwoPi );
+            D.Add( Random.NextHemisphereVector() );
+            AddBoxVectorDraws( Random, D );
+        }
+        D.Print( "draws: TRS matrices" );
+    }
+    {
+        CDigest D;
+        CRandom Random( Start, 0 );
+        for ( int i = 0; i < Iterations; ++i )
+        {
+            AddBoxVectorDraws( Random, D );
+            D.Add( Random.NextFloat() * tesk::TwoPi );
+            D.Add( Random.NextHemisphereVector() );
+            D.Add( Random.NextFloat() );
+        }
+        D.Print( "draws: TRS uniform scaling" );
+    }
+}
+#endif
 } // namespace
 
 int main()
@@ -275,5 +384,45 @@ int main()
         }
         D.Print( "transform" );
     }
+    {
+        CDigest D;
+        CAngles Angles;
+        for ( int i = 0; i < 4 * Count; ++i )
+        {
+            const float x = Angles.Next();
+            float s;
+            float c;
+            tesk::SinCos( x, s, c );
+            D.Add( tesk::Sin( x ) );
+            D.Add( tesk::Cos( x ) );
+            D.Add( s );
+            D.Add( c );
+        }
+        D.Print( "trig" );
+    }
+#if defined( TESK_PORTABLE_TRIG ) && TESK_PORTABLE_TRIG
+    {
+        CDigest D;
+        CAngles Angles;
+        for ( int i = 0; i < Count; ++i )
+        {
+            const CVector3f Axis = In.Vector3();
+            const float Angle = Angles.Next();
+            D.Add( CQuaternion::FromAxisAngle( Axis, Angle ) );
+            D.Add( CMatrix3f::FromAxisAngle( Axis, Angle ) );
+        }
+        D.Print( "axis-angle" );
+    }
+    {
+        CDigest D;
+        CRandom Random( 0xFFFFF000u, 0 );
+        for ( int i = 0; i < 4 * Count; ++i )
+        {
+            D.Add( Random.NextHemisphereVector() );
+        }
+        D.Print( "hemisphere" );
+    }
+    DigestTestDraws();
+#endif
     return 0;
 }

@@ -4,7 +4,8 @@ cross-compiling emulator.
 
 Usage: check_emulated_commands.py CTEST BUILD_DIR FORMAT -- EMULATOR...
 
-FORMAT is the executable format that the emulator runs: pe-x86-64 (Wine) or elf-aarch64 (qemu).
+FORMAT is the executable format that the emulator runs: pe-x86-64 (Wine), elf-aarch64 or
+elf-riscv64 (qemu).
 Wine runs a Linux program too and reports status 0 whatever it returned, so a test driver
 started that way could never fail. Every test command that begins with EMULATOR must name a
 program of FORMAT right after it.
@@ -32,6 +33,8 @@ def executable_format(path):
             return {0x8664: "pe-x86-64", 0x14C: "pe-i386", 0xAA64: "pe-aarch64"}.get(machine, "pe-%#x" % machine)
     if head[:4] == b"\x7fELF" and len(head) >= 20:
         machine = struct.unpack_from("<H", head, 18)[0]
+        if machine == 0xF3:
+            return "elf-riscv64" if head[4] == 2 else "elf-riscv32"
         return {0x3E: "elf-x86-64", 0xB7: "elf-aarch64", 0x03: "elf-i386"}.get(machine, "elf-%#x" % machine)
     if head[:2] == b"#!":
         return "a script (%s)" % head.split(b"\n", 1)[0].decode(errors="replace")

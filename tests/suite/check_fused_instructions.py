@@ -3,15 +3,17 @@
 
 Usage: check_fused_instructions.py OBJDUMP FILE...
 
-For a target that has them (x86-64 with FMA, ARM64): every product and sum of the math is to be
-rounded on its own, so the code compiled from our sources must hold none of vfmadd, vfmsub,
-vfnmadd, vfmaddsub, vfmsubadd (x86-64) or fmadd, fmsub, fnmadd, fmla, fmls (ARM64).
+For a target that has them (x86-64 with FMA, ARM64, RISC-V with its F and D extensions): every
+product and sum of the math is to be rounded on its own, so the code compiled from our sources
+must hold none of vfmadd, vfmsub, vfnmadd, vfmaddsub, vfmsubadd (x86-64), fmadd, fmsub, fnmadd,
+fmla, fmls (ARM64) or fmadd.s/.d, fmsub.s/.d, fnmadd.s/.d, fnmsub.s/.d (RISC-V, whose g++
+contracts into them by default).
 """
 import re
 import subprocess
 import sys
 
-FUSED = re.compile(r"\s(vf(n)?m(add|sub)\w*|vfm(addsub|subadd)\w*|f(n)?m(add|sub)|fml[as])\s")
+FUSED = re.compile(r"\s(vf(n)?m(add|sub)\w*|vfm(addsub|subadd)\w*|f(n)?m(add|sub)(\.[hsdq])?|fml[as])\s")
 
 
 def main():

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tesk_core/Vector.h"
+#include "tesk_core/impl/AngleSinCos.h"
 #include "tesk_core/impl/Kernels.h"
 
 #include <cmath>
@@ -38,8 +39,9 @@ public:
         const float x = Axis.x;
         const float y = Axis.y;
         const float z = Axis.z;
-        const float c = std::cos( Angle );
-        const float s = std::sin( Angle );
+        float s;
+        float c;
+        tesk::impl::AngleSinCos( Angle, s, c );
         const float t = 1.0f - c;
         CMatrix3f Result;
         Result.m[0] = ( x * x ) * t + c;

@@ -6,6 +6,7 @@
 
 #include "tesk_core/Matrix3f.h"
 #include "tesk_core/Vector.h"
+#include "tesk_core/impl/AngleSinCos.h"
 #include "tesk_core/impl/Kernels.h"
 
 #include <cmath>
@@ -55,8 +56,9 @@ public:
     static CQuaternion FromAxisAngle( const CVector3f& Axis, float Angle ) noexcept
     {
         const float h = Angle * 0.5f;
-        const float s = std::sin( h );
-        const float c = std::cos( h );
+        float s;
+        float c;
+        tesk::impl::AngleSinCos( h, s, c );
         return CQuaternion( Axis.x * s, Axis.y * s, Axis.z * s, c );
     }
 

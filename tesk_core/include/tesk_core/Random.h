@@ -4,6 +4,7 @@
 
 #include "tesk_core/Types.h"
 #include "tesk_core/Vector.h"
+#include "tesk_core/impl/AngleSinCos.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,7 +55,10 @@ public:
         const float e = NextFloat();
         const float Phi = NextFloat() * tesk::TwoPi;
         const float r = tesk::FloatSqrt( 1.0f - e );
-        return CVector3f( std::sin( Phi ) * r, std::cos( Phi ) * r, tesk::FloatSqrt( e ) );
+        float s;
+        float c;
+        tesk::impl::AngleSinCos( Phi, s, c );
+        return CVector3f( s * r, c * r, tesk::FloatSqrt( e ) );
     }
 
     // The operating system's monotonic high-resolution tick count.
