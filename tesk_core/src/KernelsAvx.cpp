@@ -173,8 +173,8 @@ TESK_AVX_TARGET void Inverse4x4( const float* M, float* Result ) noexcept
     const __m256d B0A0 = _mm256_permute_pd( N20, 0xF ); // (b0, b0, a0, a0)
 
     // Column 0: adj0 = (m5 b5 - m6 b4) + m7 b3, adj1 = (m2 b4 - m1 b5) - m3 b3, and rows 2-3 alike.
-    const __m256d Adj0 = Cofactors( M5M2, N54, M6M1, _mm256_permute_pd( N54, 0x5 ), NegM7M3,
-                                    _mm256_permute_pd( N13, 0xF ) );
+    const __m256d Adj0 =
+        Cofactors( M5M2, N54, M6M1, _mm256_permute_pd( N54, 0x5 ), NegM7M3, _mm256_permute_pd( N13, 0xF ) );
     // Column 1: adj4 = (m6 b2 - m4 b5) - m7 b1, adj5 = (m0 b5 - m2 b2) + m3 b1.
     const __m256d Adj1 =
         Cofactors( M6M0, Pick<0, 0>( N20, N54 ), M4M2, Pick<0, 0>( N54, N20 ), M7M3, _mm256_movedup_pd( N13 ) );
@@ -351,7 +351,8 @@ TESK_AVX_INLINE SFloats Narrow( SDoubles A ) noexcept
 }
 
 // Column C of four matrices: element 4C + r of matrix k in lane k of Rr.
-TESK_AVX_INLINE void LoadColumn( const CMatrix4f* M, int C, SFloats& R0, SFloats& R1, SFloats& R2, SFloats& R3 ) noexcept
+TESK_AVX_INLINE void LoadColumn( const CMatrix4f* M, int C, SFloats& R0, SFloats& R1, SFloats& R2,
+                                 SFloats& R3 ) noexcept
 {
     __m128 X = _mm_loadu_ps( M[0].m + 4 * C );
     __m128 Y = _mm_loadu_ps( M[1].m + 4 * C );

@@ -132,9 +132,8 @@ TESK_FLATTEN inline void BaselineInvert( const CMatrix4f* M, CMatrix4f* Out, std
 #endif
 
 constexpr tesk::SKernelSet BaselineKernels = {
-    TESK_BASELINE_NAME,     BaselineProduct,          BaselineScalarProduct, BaselineInverse,
-    BaselineDeterminant,    BaselineAlmostEqual,      BaselineMultiplyArrays, BaselineMultiplyByMatrix,
-    BaselineTransform,      BaselineInvert,
+    TESK_BASELINE_NAME,  BaselineProduct,        BaselineScalarProduct,    BaselineInverse,   BaselineDeterminant,
+    BaselineAlmostEqual, BaselineMultiplyArrays, BaselineMultiplyByMatrix, BaselineTransform, BaselineInvert,
 };
 
 // ---- The choice -------------------------------------------------------------------------------
@@ -272,11 +271,11 @@ static_assert( offsetof( SKernelSet, Product ) == 8 && offsetof( SKernelSet, Sca
 #endif
 #if defined( __ELF__ )
 #define TESK_JUMP( Name, Offset )                                                                                      \
-    ".globl " Name "\n.type " Name ", @function\n.p2align 4\n" Name ":\n.cfi_startproc\n" TESK_BRANCH_TARGET          \
+    ".globl " Name "\n.type " Name ", @function\n.p2align 4\n" Name ":\n.cfi_startproc\n" TESK_BRANCH_TARGET           \
     "jmp *tesk_core_kernels+" Offset "(%rip)\n.cfi_endproc\n.size " Name ", .-" Name "\n"
 #else
 #define TESK_JUMP( Name, Offset )                                                                                      \
-    ".globl " Name "\n.def " Name "; .scl 2; .type 32; .endef\n.p2align 4\n" Name ":\n" TESK_BRANCH_TARGET            \
+    ".globl " Name "\n.def " Name "; .scl 2; .type 32; .endef\n.p2align 4\n" Name ":\n" TESK_BRANCH_TARGET             \
     "jmp *tesk_core_kernels+" Offset "(%rip)\n"
 #endif
 
@@ -291,8 +290,9 @@ static_assert( offsetof( SKernelSet, Product ) == 8 && offsetof( SKernelSet, Sca
 #define TESK_TEXT_END ""
 #endif
 
-asm( TESK_TEXT_BEGIN TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fES2_", "8" ) TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fEf", "16" )
-         TESK_JUMP( "_ZN4tesk11CalcInverseERKNS_9CMatrix4fE", "24" ) TESK_TEXT_END );
+asm( TESK_TEXT_BEGIN TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fES2_", "8" )
+         TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fEf", "16" ) TESK_JUMP( "_ZN4tesk11CalcInverseERKNS_9CMatrix4fE", "24" )
+             TESK_TEXT_END );
 
 } // namespace tesk
 #endif

@@ -913,9 +913,11 @@ public:
             {
                 if ( ++m_Failures <= 3 )
                 {
-                    std::fprintf( stderr, "%s: different bits with Count %zu, %s: arena float %zu is %08X, the plain loop gives %08X\n",
-                                  m_Name.c_str(), Count, Layout.Text.c_str(), i, static_cast<unsigned>( ToBits( Actual[i] ) ),
-                                  static_cast<unsigned>( ToBits( Expected[i] ) ) );
+                    std::fprintf(
+                        stderr,
+                        "%s: different bits with Count %zu, %s: arena float %zu is %08X, the plain loop gives %08X\n",
+                        m_Name.c_str(), Count, Layout.Text.c_str(), i, static_cast<unsigned>( ToBits( Actual[i] ) ),
+                        static_cast<unsigned>( ToBits( Expected[i] ) ) );
                 }
                 return;
             }
@@ -924,7 +926,8 @@ public:
 
     bool Report() const
     {
-        std::printf( "%-44s %10lld calls, %lld elements, %lld different\n", m_Name.c_str(), m_Calls, m_Elements, m_Failures );
+        std::printf( "%-44s %10lld calls, %lld elements, %lld different\n", m_Name.c_str(), m_Calls, m_Elements,
+                     m_Failures );
         return m_Failures == 0 && m_Calls > 0;
     }
 
@@ -1035,9 +1038,10 @@ std::vector<SBatchLayout> BatchLayouts( EBatchForm Form, std::size_t Count, CStr
         // M at a whole or a broken element of Out, or just across its start or its end.
         const std::size_t Out = Base + 2 * Span;
         const std::size_t End = Out + Element * Count;
-        for ( const std::size_t MAt : { Out + Element * static_cast<std::size_t>( Stream.Below( static_cast<int>( Count ) ) ),
-                                        Out + static_cast<std::size_t>( Stream.Below( static_cast<int>( Element * Count ) ) ),
-                                        Out - 8, End - 8 } )
+        for ( const std::size_t MAt :
+              { Out + Element * static_cast<std::size_t>( Stream.Below( static_cast<int>( Count ) ) ),
+                Out + static_cast<std::size_t>( Stream.Below( static_cast<int>( Element * Count ) ) ), Out - 8,
+                End - 8 } )
         {
             Layouts.push_back( { Base, Base + Span, Out, MAt, "M in Out at float " + std::to_string( MAt - Out ) } );
         }
