@@ -408,8 +408,8 @@ TESK_AVX_INLINE void InvertFour( const CMatrix4f* M, CMatrix4f* Out ) noexcept
     const SFloats A4 = Narrow( ( m6 * b2 - m4 * b5 ) - m7 * b1 );
     const SFloats A8 = Narrow( ( m4 * b4 - m5 * b2 ) + m7 * b0 );
     const SFloats A12 = Narrow( ( m5 * b1 - m4 * b3 ) - m6 * b0 );
-    const SFloats Determinant = f0 * A0 + f1 * A4 + f2 * A8 + f3 * A12;
-    const SFloats Reciprocal = { _mm_div_ps( _mm_set1_ps( 1.0f ), Determinant.v ) };
+    const SFloats Determinants = f0 * A0 + f1 * A4 + f2 * A8 + f3 * A12;
+    const SFloats Reciprocal = { _mm_div_ps( _mm_set1_ps( 1.0f ), Determinants.v ) };
     const SDoubles m0 = Widen( f0 ), m1 = Widen( f1 ), m2 = Widen( f2 ), m3 = Widen( f3 );
     const SFloats A1 = Narrow( ( m2 * b4 - m1 * b5 ) - m3 * b3 );
     const SFloats A5 = Narrow( ( m0 * b5 - m2 * b2 ) + m3 * b1 );

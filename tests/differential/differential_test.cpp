@@ -1043,7 +1043,7 @@ std::vector<SBatchLayout> BatchLayouts( EBatchForm Form, std::size_t Count, CStr
                 Out + static_cast<std::size_t>( Stream.Below( static_cast<int>( Element * Count ) ) ), Out - 8,
                 End - 8 } )
         {
-            Layouts.push_back( { Base, Base + Span, Out, MAt, "M in Out at float " + std::to_string( MAt - Out ) } );
+            Layouts.push_back( { Base, Base + Span, Out, MAt, "M at Out + " + std::to_string( static_cast<long>( MAt ) - static_cast<long>( Out ) ) + " floats" } );
         }
     }
     return Layouts;

@@ -136,11 +136,11 @@ TEST_CASE( "Batch forms give every element the bits of the single operation", "[
 TEST_CASE( "Batch forms with Out overlapping an operand give the plain loop's results", "[batch]" )
 {
     const std::size_t Count = 9;
-    for ( const int Shift : { 0, 1, 2, 5, -1, -3 } )
+    for ( const std::ptrdiff_t Shift : { 0, 1, 2, 5, -1, -3 } )
     {
         INFO( "Out = operand + " << Shift << " elements" );
         const std::size_t First = Shift < 0 ? static_cast<std::size_t>( -Shift ) : 0;
-        const std::size_t OutAt = static_cast<std::size_t>( static_cast<int>( First ) + Shift );
+        const std::size_t OutAt = static_cast<std::size_t>( static_cast<std::ptrdiff_t>( First ) + Shift );
         const std::vector<CMatrix4f> Start = Arena( Count + 6, 21u );
         const std::vector<CMatrix4f> Other = Arena( Count, 22u );
         const std::vector<CVector4f> StartV = Vectors( Count + 6, 23u );
