@@ -1043,7 +1043,9 @@ std::vector<SBatchLayout> BatchLayouts( EBatchForm Form, std::size_t Count, CStr
                 Out + static_cast<std::size_t>( Stream.Below( static_cast<int>( Element * Count ) ) ), Out - 8,
                 End - 8 } )
         {
-            Layouts.push_back( { Base, Base + Span, Out, MAt, "M at Out + " + std::to_string( static_cast<long>( MAt ) - static_cast<long>( Out ) ) + " floats" } );
+            Layouts.push_back(
+                { Base, Base + Span, Out, MAt,
+                  "M at Out + " + std::to_string( static_cast<long>( MAt ) - static_cast<long>( Out ) ) + " floats" } );
         }
     }
     return Layouts;
