@@ -1352,7 +1352,7 @@ int main( int ArgumentCount, char** Arguments )
         }
     }
 
-    bool Passed = CheckBatchForms( Stream, std::max( 100LL, Count / 500 ) );
+    bool Passed = CheckBatchForms( Stream, std::max( 100LL, Count / 1000 ) );
     for ( const CPathChecks& Checks : PathChecks )
     {
         Passed = Checks.Report() && Passed;
