@@ -142,7 +142,8 @@ constexpr tesk::SKernelSet BaselineKernels = {
 
 #if defined( __GNUC__ ) && ( defined( __ELF__ ) || defined( _WIN32 ) )
 // The three operations that return a matrix are jumps to their kernels (below), which name
-// this set by its assembler name. Hidden on ELF, so that the jumps reach it without the GOT.
+// the chosen set by its assembler name. It has external linkage, so that link-time
+// optimisation keeps that name; hidden on ELF, so that the jumps reach it without the GOT.
 #define TESK_JUMP_TO_KERNELS 1
 #if defined( __ELF__ )
 #define TESK_KERNEL_SET_DEFINITION __attribute__( ( used, visibility( "hidden" ) ) )
@@ -155,10 +156,21 @@ constexpr tesk::SKernelSet BaselineKernels = {
 #define TESK_KERNEL_SET_NAME
 #endif
 
+} // namespace
+
+namespace tesk::detail
+{
 // The set that every out-of-line operation and batch form runs on. It starts as the baseline, so
 // that a call made before the choice below (from another unit's static initialiser) is served,
 // with the same bits; the choice changes speed only.
-TESK_KERNEL_SET_DEFINITION tesk::SKernelSet gKernels TESK_KERNEL_SET_NAME = BaselineKernels;
+extern SKernelSet ChosenKernels TESK_KERNEL_SET_NAME;
+TESK_KERNEL_SET_DEFINITION SKernelSet ChosenKernels = BaselineKernels;
+} // namespace tesk::detail
+
+namespace
+{
+
+using tesk::detail::ChosenKernels;
 
 // The one place that chooses, once, while the program starts: the AVX kernels where the CPU
 // and the system have AVX.
@@ -167,11 +179,11 @@ const tesk::SKernelSet& ChooseKernels() noexcept
     return tesk::avx::Supported() ? tesk::GetAvxKernelSet() : BaselineKernels;
 }
 
-const bool gKernelsChosen = ( gKernels = ChooseKernels(), true );
+const bool gKernelsChosen = ( ChosenKernels = ChooseKernels(), true );
 
 const tesk::SKernelSet& Chosen() noexcept
 {
-    return gKernels;
+    return ChosenKernels;
 }
 
 #else
