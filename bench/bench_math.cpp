@@ -6,11 +6,13 @@
 // The counter ns_per_op is the time of one operation. Our out-of-line operations (the 4x4
 // product, scalar product, determinant, inverse and AlmostEqual) are measured through their
 // call, as users call them; everything else is inlined, ours and the peers' alike.
+#include "tesk_core/Batch.h"
 #include "tesk_core/Matrix3f.h"
 #include "tesk_core/Matrix4f.h"
 #include "tesk_core/Quaternion.h"
 #include "tesk_core/Random.h"
 #include "tesk_core/Vector.h"
+#include "tesk_core/impl/Avx.h"
 
 #include <benchmark/benchmark.h>
 
@@ -382,6 +384,36 @@ void RegisterMatrix4()
               [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOut[i] = glm::inverse( GA[i] ); } ); } );
     Register( "mat4_inverse", "throughput", "eigen",
               [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i] = EA[i].inverse(); } ); } );
+    Register( "mat4_inverse", "local", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               CMatrix4f R = CalcInverse( O.A4[i] );
+                               Opaque( R );
+                           } );
+              } );
+    Register( "mat4_inverse", "local", "glm",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               GMat4 R = glm::inverse( GA[i] );
+                               Opaque( R );
+                           } );
+              } );
+    Register( "mat4_inverse", "local", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               EMat4 R = EA[i].inverse();
+                               Opaque( R );
+                           } );
+              } );
     Register( "mat4_inverse", "latency", "tesk",
               [=]( benchmark::State& St )
               { Latency( St, O.A4[0], []( const CMatrix4f& M ) { return CalcInverse( M ); } ); } );
@@ -433,6 +465,114 @@ void RegisterMatrix4()
               [=]( benchmark::State& St ) {
                   Throughput( St, OutB,
                               [=]( int i ) { return ( ( EA[i] - ENear[i] ).cwiseAbs().array() <= Tolerance ).all(); } );
+              } );
+}
+
+// The batch forms against the peers' plain loops over the same arrays (glm inlined, Eigen
+// writing into place), one call per iteration for ours.
+void RegisterBatch()
+{
+    const SOperands& O = Operands();
+    GMat4* GA = ConvertArray<GMat4>( O.A4 );
+    GMat4* GB = ConvertArray<GMat4>( O.B4 );
+    EMat4* EA = ConvertArray<EMat4>( O.A4 );
+    EMat4* EB = ConvertArray<EMat4>( O.B4 );
+    glm::vec4* GV = ConvertArray<glm::vec4>( O.V4 );
+    Eigen::Vector4f* EV = ConvertArray<Eigen::Vector4f>( O.V4 );
+    CMatrix4f* Out = NewArray<CMatrix4f>( N );
+    GMat4* GOut = NewArray<GMat4>( N );
+    EMat4* EOut = NewArray<EMat4>( N );
+    CVector4f* OutV = NewArray<CVector4f>( N );
+    glm::vec4* GOutV = NewArray<glm::vec4>( N );
+    Eigen::Vector4f* EOutV = NewArray<Eigen::Vector4f>( N );
+    // One transform for all, as a parent applies to its children.
+    const CMatrix4f M = O.A4[0];
+    const GMat4 GM = Convert<GMat4>( M );
+    const EMat4 EM = Convert<EMat4>( M );
+    const auto Batch = [&]( benchmark::State& St, auto Call )
+    {
+        for ( auto _ : St )
+        {
+            Call();
+            benchmark::ClobberMemory();
+        }
+        SetTimePerOperation( St, N );
+    };
+
+    Register( "batch_mul", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Batch( St, [=] { tesk::Multiply( O.A4, O.B4, Out, N ); } ); } );
+    Register( "batch_mul", "throughput", "glm",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOut[i] = GA[i] * GB[i]; } ); } );
+    Register( "batch_mul", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i].noalias() = EA[i] * EB[i]; } ); } );
+
+    Register( "batch_mul_one", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Batch( St, [=] { tesk::Multiply( M, O.B4, Out, N ); } ); } );
+    Register( "batch_mul_one", "throughput", "glm",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOut[i] = GM * GB[i]; } ); } );
+    Register( "batch_mul_one", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i].noalias() = EM * EB[i]; } ); } );
+
+    Register( "batch_transform", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Batch( St, [=] { tesk::Transform( M, O.V4, OutV, N ); } ); } );
+    Register( "batch_transform", "throughput", "glm",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOutV[i] = GM * GV[i]; } ); } );
+    Register( "batch_transform", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i].noalias() = EM * EV[i]; } ); } );
+
+    Register( "batch_inverse", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Batch( St, [=] { tesk::Invert( O.A4, Out, N ); } ); } );
+    Register( "batch_inverse", "throughput", "glm",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { GOut[i] = glm::inverse( GA[i] ); } ); } );
+    Register( "batch_inverse", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i] = EA[i].inverse(); } ); } );
+}
+
+// The baseline's product kernel as a function of its own, for the dispatch rows of a build
+// whose operator runs the baseline.
+__attribute__( ( noinline ) ) void BaselineMultiply4x4( const float* A, const float* B, float* Result ) noexcept
+{
+    tesk::kernels::Multiply4x4( A, B, Result );
+}
+
+// What the start-up choice costs a call: the 4x4 product into a local through the operator,
+// against the kernel that the operator runs called directly (an ordinary call, the result
+// written into the local). Nothing of the peers here.
+void RegisterDispatch()
+{
+    const SOperands& O = Operands();
+    Register( "dispatch_mul", "local", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               CMatrix4f R = O.A4[i] * O.B4[i];
+                               Opaque( R );
+                           } );
+              } );
+    const bool Avx = std::string( tesk::GetKernelName() ) == "avx";
+    Register( "dispatch_mul", "local", "direct",
+              [=]( benchmark::State& St )
+              {
+                  const auto Run = [&]( auto Kernel )
+                  {
+                      InPlace( St,
+                               [=]( int i )
+                               {
+                                   CMatrix4f R;
+                                   Kernel( O.A4[i].m, O.B4[i].m, R.m );
+                                   Opaque( R );
+                               } );
+                  };
+                  if ( Avx )
+                  {
+                      Run( []( const float* A, const float* B, float* R ) { tesk::avx::Multiply4x4( A, B, R ); } );
+                  }
+                  else
+                  {
+                      Run( []( const float* A, const float* B, float* R ) { BaselineMultiply4x4( A, B, R ); } );
+                  }
               } );
 }
 
@@ -744,6 +884,8 @@ void RegisterRandom()
 int main( int ArgumentCount, char** Arguments )
 {
     RegisterMatrix4();
+    RegisterBatch();
+    RegisterDispatch();
     RegisterTransforms();
     RegisterMatrix3();
     RegisterQuaternion();

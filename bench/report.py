@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Turns the benchmark's JSON output into the table and the chart of docs/performance.md.
 
-Usage: report.py --o2 ROUND.json... [--sse2 ROUND.json...] [--ipo ROUND.json...]
+Usage: report.py --o2 ROUND.json... [--sse2 ROUND.json...] [--ipo ROUND.json...] [--glm-default ROUND.json...]
                  --doc docs/performance.md --svg docs/performance.svg [--machine TEXT] [--compiler TEXT]
 
 --o2 is the default build (on x86-64 the out-of-line 4x4 operations on the AVX kernels where
 the CPU has AVX), --sse2 the same build with those operations kept on SSE2
-(TESK_RUNTIME_DISPATCH=OFF), --ipo the default build with interprocedural optimisation.
+(TESK_RUNTIME_DISPATCH=OFF), --ipo the default build with interprocedural optimisation,
+--glm-default the benchmark program built without GLM_FORCE_INLINE (its glm 4x4 product row,
+round by round against the --o2 rounds of the same number). Below the table: the cost of the
+start-up choice, the product into a local through the operator against its kernel called
+directly.
 
 Each JSON file is one round: every benchmark run once (counter ns_per_op); a file holding
 repetitions counts as one round with their median. A time in the table is the median over the
@@ -17,6 +21,7 @@ ratios is written as a self-contained SVG.
 """
 import argparse
 import json
+import os
 import statistics
 import sys
 
@@ -44,11 +49,16 @@ OPERATIONS = [
     ("quat_from_axis_angle", "CQuaternion::FromAxisAngle"),
     ("random_float", "CRandom::NextFloat"),
     ("random_hemisphere", "CRandom::NextHemisphereVector"),
+    ("batch_mul", "Multiply( A, B, Out, N )"),
+    ("batch_mul_one", "Multiply( M, B, Out, N )"),
+    ("batch_transform", "Transform( M, V, Out, N )"),
+    ("batch_inverse", "Invert( M, Out, N )"),
 ]
 FORMS = ["throughput", "local", "then-vector", "latency"]
 LIBRARIES = ["tesk", "glm", "eigen"]
 # The operations whose kernel the run-time dispatch chooses.
-DISPATCHED = {"mat4_mul", "mat4_scale", "mat4_determinant", "mat4_inverse", "mat4_inverse_check", "mat4_almost_equal"}
+DISPATCHED = {"mat4_mul", "mat4_scale", "mat4_determinant", "mat4_inverse", "mat4_inverse_check", "mat4_almost_equal",
+              "batch_mul", "batch_mul_one", "batch_transform", "batch_inverse"}
 
 
 def load_round(path):
@@ -133,6 +143,38 @@ def table(all_rows, machine, compiler, with_ipo, with_sse2=False):
     return "\n".join(lines) + "\n"
 
 
+def dispatch_table(paths):
+    """The product into a local through the operator against its kernel called directly."""
+    rounds = [load_round(path) for path in paths]
+    key_ours = ("dispatch_mul", "local", "tesk")
+    key_direct = ("dispatch_mul", "local", "direct")
+    pairs = [(r[key_ours], r[key_direct]) for r in rounds if key_ours in r and key_direct in r]
+    if not pairs:
+        return ""
+    ours = statistics.median(p[0] for p in pairs)
+    direct = statistics.median(p[1] for p in pairs)
+    difference = statistics.median(p[0] - p[1] for p in pairs)
+    return ("\n| `CMatrix4f * CMatrix4f` into a local | ns |\n|---|---:|\n"
+            "| through the operator (the jump to the chosen kernel) | %.2f |\n"
+            "| the same kernel called directly | %.2f |\n"
+            "| difference, median of the rounds' differences | %+.2f |\n" % (ours, direct, difference))
+
+
+def glm_default_line(o2_paths, default_paths):
+    """glm's product in its default configuration against forced inlining, round by round."""
+    key = ("mat4_mul", "throughput", "glm")
+    forced = {os.path.basename(path): load_round(path).get(key) for path in o2_paths}
+    default = {os.path.basename(path): load_round(path).get(key) for path in default_paths}
+    pairs = [(default[i], forced[i]) for i in default if default[i] and forced.get(i)]
+    if not pairs:
+        return ""
+    return ("\nglm in its default configuration (the same benchmark program built without "
+            "`GLM_FORCE_INLINE`, run in the same rounds): the 4x4 product into an existing array takes "
+            "%.2f ns, %.2f times its time with forced inlining (%.2f ns).\n"
+            % (statistics.median(p[0] for p in pairs), statistics.median(p[0] / p[1] for p in pairs),
+               statistics.median(p[1] for p in pairs)))
+
+
 def svg(all_rows, with_ipo, with_sse2=False):
     bar = 9
     gap = 7
@@ -185,6 +227,7 @@ def main():
     parser.add_argument("--sse2", nargs="+")
     parser.add_argument("--doc", required=True)
     parser.add_argument("--svg", required=True)
+    parser.add_argument("--glm-default", nargs="+")
     parser.add_argument("--machine", default="")
     parser.add_argument("--compiler", default="")
     args = parser.parse_args()
@@ -201,12 +244,15 @@ def main():
         sys.exit("%s: the markers %s and %s are missing" % (args.doc, BEGIN, END))
     head, rest = doc.split(BEGIN, 1)
     _, tail = rest.split(END, 1)
-    doc = head + BEGIN + "\n" + table(all_rows, args.machine, args.compiler, ipo is not None, with_sse2) + END + tail
+    text = table(all_rows, args.machine, args.compiler, ipo is not None, with_sse2) + dispatch_table(args.o2)
+    if args.glm_default:
+        text += glm_default_line(args.o2, args.glm_default)
+    doc = head + BEGIN + "\n" + text + END + tail
     with open(args.doc, "w", encoding="utf-8") as f:
         f.write(doc)
     with open(args.svg, "w", encoding="utf-8") as f:
         f.write(svg(all_rows, ipo is not None, with_sse2))
-    print(table(all_rows, args.machine, args.compiler, ipo is not None, with_sse2))
+    print(text)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,11 @@
+// The out-of-line 4x4 operations and the batch forms, the baseline kernels behind them, and the
+// one place that chooses between the baseline and the AVX kernels.
 #include "tesk_core/Matrix4f.h"
 
+#include "BatchOverlap.h"
+#include "tesk_core/Batch.h"
 #include "tesk_core/impl/Avx.h"
+#include "tesk_core/impl/KernelSets.h"
 
 #if defined( _MSC_VER ) && !defined( __clang__ )
 #define TESK_FLATTEN
@@ -13,8 +18,10 @@ namespace
 {
 
 using tesk::CMatrix4f;
+using tesk::CVector4f;
 
-// The operations on the kernels the unit is built for (SSE2 on x86-64, NEON on ARM64).
+// ---- The baseline: the kernels the unit is built for (SSE2 on x86-64, NEON on ARM64) ------------
+
 TESK_FLATTEN inline CMatrix4f BaselineProduct( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
     CMatrix4f Result;
@@ -29,11 +36,6 @@ TESK_FLATTEN inline CMatrix4f BaselineScalarProduct( const CMatrix4f& M, float S
     return Result;
 }
 
-TESK_FLATTEN inline float BaselineDeterminant( const CMatrix4f& M ) noexcept
-{
-    return tesk::kernels::Determinant4x4( M.m );
-}
-
 TESK_FLATTEN inline CMatrix4f BaselineInverse( const CMatrix4f& M ) noexcept
 {
     CMatrix4f Result;
@@ -41,28 +43,156 @@ TESK_FLATTEN inline CMatrix4f BaselineInverse( const CMatrix4f& M ) noexcept
     return Result;
 }
 
+TESK_FLATTEN inline float BaselineDeterminant( const CMatrix4f& M ) noexcept
+{
+    return tesk::kernels::Determinant4x4( M.m );
+}
+
 TESK_FLATTEN inline bool BaselineAlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
     return tesk::kernels::AlmostEqual4x4( A.m, B.m, tesk::AlmostEqualTolerance );
 }
 
-#if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
-// Whether the out-of-line operations take the AVX kernels. It starts false, so that a call
-// made before the selection below (from another unit's static initialiser) is served by the
-// baseline; every path gives the same bits, so the switch changes speed only. A branch and a
-// direct call cost less than a call through a pointer.
-bool gUseAvx = false;
-
-// Chosen once, while the program starts: AVX where the CPU and the system have it.
-const bool gAvxSelected = [] { return gUseAvx = tesk::avx::Supported(); }();
-
-#define TESK_DISPATCH( Call )                                                                                          \
-    if ( gUseAvx )                                                                                                     \
-    {                                                                                                                  \
-        return tesk::avx::Call;                                                                                        \
+// The batch forms one element at a time, each element's operands copied before its result is
+// written: the scalar forms write a result while they still read their operands. On SSE2 and
+// NEON the copies stay in registers.
+TESK_FLATTEN inline void BaselineMultiplyArrays( const CMatrix4f* A, const CMatrix4f* B, CMatrix4f* Out,
+                                                 std::size_t Count ) noexcept
+{
+    for ( std::size_t i = 0; i < Count; ++i )
+    {
+        const CMatrix4f a = A[i];
+        const CMatrix4f b = B[i];
+        tesk::kernels::Multiply4x4( a.m, b.m, Out[i].m );
     }
+}
+
+// M copied once where it is not in Out; otherwise read anew for each element, as the plain
+// loop reads it.
+TESK_FLATTEN inline void BaselineMultiplyByMatrix( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out,
+                                                   std::size_t Count ) noexcept
+{
+    if ( tesk::batch::Overlap( &M, sizeof M, Out, Count * sizeof *Out ) )
+    {
+        for ( std::size_t i = 0; i < Count; ++i )
+        {
+            const CMatrix4f Left = M;
+            const CMatrix4f b = B[i];
+            tesk::kernels::Multiply4x4( Left.m, b.m, Out[i].m );
+        }
+        return;
+    }
+    const CMatrix4f Left = M;
+    for ( std::size_t i = 0; i < Count; ++i )
+    {
+        const CMatrix4f b = B[i];
+        tesk::kernels::Multiply4x4( Left.m, b.m, Out[i].m );
+    }
+}
+
+TESK_FLATTEN inline void BaselineTransform( const CMatrix4f& M, const CVector4f* V, CVector4f* Out,
+                                            std::size_t Count ) noexcept
+{
+    const auto Apply = [&]( const CMatrix4f& Left, std::size_t i ) noexcept
+    {
+        const CVector4f v = V[i];
+        tesk::kernels::Multiply4x4Vector( Left.m, reinterpret_cast<const float*>( &v ),
+                                          reinterpret_cast<float*>( Out + i ) );
+    };
+    if ( tesk::batch::Overlap( &M, sizeof M, Out, Count * sizeof *Out ) )
+    {
+        for ( std::size_t i = 0; i < Count; ++i )
+        {
+            Apply( CMatrix4f( M ), i );
+        }
+        return;
+    }
+    const CMatrix4f Left = M;
+    for ( std::size_t i = 0; i < Count; ++i )
+    {
+        Apply( Left, i );
+    }
+}
+
+TESK_FLATTEN inline void BaselineInvert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept
+{
+    for ( std::size_t i = 0; i < Count; ++i )
+    {
+        const CMatrix4f m = M[i];
+        tesk::kernels::Inverse4x4( m.m, Out[i].m );
+    }
+}
+
+#if defined( TESK_KERNELS_SSE2 )
+#define TESK_BASELINE_NAME "sse2"
+#elif defined( TESK_KERNELS_NEON )
+#define TESK_BASELINE_NAME "neon"
 #else
-#define TESK_DISPATCH( Call )
+#define TESK_BASELINE_NAME "scalar"
+#endif
+
+constexpr tesk::SKernelSet BaselineKernels = {
+    TESK_BASELINE_NAME,  BaselineProduct,        BaselineScalarProduct,    BaselineInverse,   BaselineDeterminant,
+    BaselineAlmostEqual, BaselineMultiplyArrays, BaselineMultiplyByMatrix, BaselineTransform, BaselineInvert,
+};
+
+// ---- The choice -------------------------------------------------------------------------------
+
+#if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
+
+#if defined( __GNUC__ ) && ( defined( __ELF__ ) || defined( _WIN32 ) )
+// The three operations that return a matrix are jumps to their kernels (below), which name
+// the chosen set by its assembler name. It has external linkage, so that link-time
+// optimisation keeps that name; hidden on ELF, so that the jumps reach it without the GOT.
+#define TESK_JUMP_TO_KERNELS 1
+#if defined( __ELF__ )
+#define TESK_KERNEL_SET_DEFINITION __attribute__( ( used, visibility( "hidden" ) ) )
+#else
+#define TESK_KERNEL_SET_DEFINITION __attribute__( ( used ) )
+#endif
+#define TESK_KERNEL_SET_NAME asm( "tesk_core_kernels" )
+#else
+#define TESK_KERNEL_SET_DEFINITION
+#define TESK_KERNEL_SET_NAME
+#endif
+
+} // namespace
+
+namespace tesk::detail
+{
+// The set that every out-of-line operation and batch form runs on. It starts as the baseline, so
+// that a call made before the choice below (from another unit's static initialiser) is served,
+// with the same bits; the choice changes speed only.
+extern SKernelSet ChosenKernels TESK_KERNEL_SET_NAME;
+TESK_KERNEL_SET_DEFINITION SKernelSet ChosenKernels = BaselineKernels;
+} // namespace tesk::detail
+
+namespace
+{
+
+using tesk::detail::ChosenKernels;
+
+// The one place that chooses, once, while the program starts: the AVX kernels where the CPU
+// and the system have AVX.
+const tesk::SKernelSet& ChooseKernels() noexcept
+{
+    return tesk::avx::Supported() ? tesk::GetAvxKernelSet() : BaselineKernels;
+}
+
+const bool gKernelsChosen = ( ChosenKernels = ChooseKernels(), true );
+
+const tesk::SKernelSet& Chosen() noexcept
+{
+    return ChosenKernels;
+}
+
+#else
+
+constexpr const tesk::SKernelSet& Chosen() noexcept
+{
+    return BaselineKernels;
+}
+
 #endif
 
 } // namespace
@@ -70,51 +200,111 @@ const bool gAvxSelected = [] { return gUseAvx = tesk::avx::Supported(); }();
 namespace tesk
 {
 
+#if !defined( TESK_JUMP_TO_KERNELS )
 CMatrix4f operator*( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
-    TESK_DISPATCH( Product( A, B ) )
-    return BaselineProduct( A, B );
+    return Chosen().Product( A, B );
 }
 
 CMatrix4f operator*( const CMatrix4f& M, float S ) noexcept
 {
-    TESK_DISPATCH( ScalarProduct( M, S ) )
-    return BaselineScalarProduct( M, S );
-}
-
-float CalcDeterminant( const CMatrix4f& M ) noexcept
-{
-    TESK_DISPATCH( Determinant( M ) )
-    return BaselineDeterminant( M );
+    return Chosen().ScalarProduct( M, S );
 }
 
 CMatrix4f CalcInverse( const CMatrix4f& M ) noexcept
 {
-    TESK_DISPATCH( Inverse( M ) )
-    return BaselineInverse( M );
+    return Chosen().Inverse( M );
+}
+#endif
+
+// These return in registers: the compilers make each call a jump.
+float CalcDeterminant( const CMatrix4f& M ) noexcept
+{
+    return Chosen().Determinant( M );
 }
 
 bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
-    TESK_DISPATCH( AlmostEqual( A, B ) )
-    return BaselineAlmostEqual( A, B );
+    return Chosen().AlmostEqual( A, B );
+}
+
+void Multiply( const CMatrix4f* A, const CMatrix4f* B, CMatrix4f* Out, std::size_t Count ) noexcept
+{
+    Chosen().MultiplyArrays( A, B, Out, Count );
+}
+
+void Multiply( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out, std::size_t Count ) noexcept
+{
+    Chosen().MultiplyByMatrix( M, B, Out, Count );
+}
+
+void Transform( const CMatrix4f& M, const CVector4f* V, CVector4f* Out, std::size_t Count ) noexcept
+{
+    Chosen().Transform( M, V, Out, Count );
+}
+
+void Invert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept
+{
+    Chosen().Invert( M, Out, Count );
 }
 
 const char* GetKernelName() noexcept
 {
-#if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
-    if ( gUseAvx )
-    {
-        return "avx";
-    }
-#endif
-#if defined( TESK_KERNELS_SSE2 )
-    return "sse2";
-#elif defined( TESK_KERNELS_NEON )
-    return "neon";
-#else
-    return "scalar";
-#endif
+    return Chosen().Name;
+}
+
+const SKernelSet& GetBaselineKernelSet() noexcept
+{
+    return BaselineKernels;
 }
 
 } // namespace tesk
+
+#if defined( TESK_JUMP_TO_KERNELS )
+namespace tesk
+{
+
+// g++ and clang make a call of a function that returns a matrix (through a hidden result
+// pointer) a second call, never a jump: about a nanosecond per product into a local. Each of
+// these three is one jump instead, so the kernel gets the caller's result pointer and returns
+// to the caller. They are written in assembly: a naked C++ function is not reliable (at -O0
+// g++ moves the result pointer over an argument register before the jump). The names are the
+// Itanium manglings of operator*( const CMatrix4f&, const CMatrix4f& ), operator*( const
+// CMatrix4f&, float ) and CalcInverse( const CMatrix4f& ) in namespace tesk; a change of their
+// declarations leaves them undefined at link time. The offsets are those of SKernelSet's members.
+static_assert( offsetof( SKernelSet, Product ) == 8 && offsetof( SKernelSet, ScalarProduct ) == 16 &&
+                   offsetof( SKernelSet, Inverse ) == 24,
+               "the jumps below name these offsets" );
+
+#if defined( __CET__ )
+#define TESK_BRANCH_TARGET "endbr64\n"
+#else
+#define TESK_BRANCH_TARGET ""
+#endif
+#if defined( __ELF__ )
+#define TESK_JUMP( Name, Offset )                                                                                      \
+    ".globl " Name "\n.type " Name ", @function\n.p2align 4\n" Name ":\n.cfi_startproc\n" TESK_BRANCH_TARGET           \
+    "jmp *tesk_core_kernels+" Offset "(%rip)\n.cfi_endproc\n.size " Name ", .-" Name "\n"
+#else
+#define TESK_JUMP( Name, Offset )                                                                                      \
+    ".globl " Name "\n.def " Name "; .scl 2; .type 32; .endef\n.p2align 4\n" Name ":\n" TESK_BRANCH_TARGET             \
+    "jmp *tesk_core_kernels+" Offset "(%rip)\n"
+#endif
+
+#if defined( __ELF__ )
+#define TESK_TEXT_BEGIN ".pushsection .text\n"
+#define TESK_TEXT_END ".popsection\n"
+#else
+// COFF has no section stack. The compilers emit module-level assembly ahead of everything else
+// when they optimise and in source order when not, so at the end of the unit nothing but code
+// and sections named in full follow it.
+#define TESK_TEXT_BEGIN ".text\n"
+#define TESK_TEXT_END ""
+#endif
+
+asm( TESK_TEXT_BEGIN TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fES2_", "8" )
+         TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fEf", "16" ) TESK_JUMP( "_ZN4tesk11CalcInverseERKNS_9CMatrix4fE", "24" )
+             TESK_TEXT_END );
+
+} // namespace tesk
+#endif

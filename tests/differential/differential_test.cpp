@@ -12,14 +12,17 @@
 // compiler's choice of operand order even in scalar code, so their payloads carry no meaning.
 //
 // Usage: tesk_core_differential_test [--count N] [--seed S]   (N inputs per operation)
+#include "tesk_core/Batch.h"
 #include "tesk_core/Matrix3f.h"
 #include "tesk_core/Matrix4f.h"
 #include "tesk_core/Quaternion.h"
 #include "tesk_core/Vector.h"
 #include "tesk_core/impl/Avx.h"
+#include "tesk_core/impl/KernelSets.h"
 #include "tesk_core/impl/Kernels.h"
 #include "tesk_core/impl/Scalar.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -830,6 +833,276 @@ private:
     std::vector<CCheck> m_Checks;
 };
 
+// ---- Batch forms ----------------------------------------------------------------------------
+//
+// Every batch form of every kernel set, and the public ones (on the set the library chose),
+// against its plain loop over the reference forms: element by element in order, the operands
+// read from memory as they then are and the result written to Out[i]. All arrays lie in one
+// arena of floats; Out is apart from the operands, the same as one, or shifted against one by
+// whole elements or single floats either way, and M may lie in Out. The whole arena must come
+// out with the plain loop's bits, so a form that writes past Out fails too. The counts go
+// around the widths of the steps (two vectors, four inverses at a time).
+
+struct SBatchSet
+{
+    std::string Name;
+    void ( *MultiplyArrays )( const CMatrix4f*, const CMatrix4f*, CMatrix4f*, std::size_t ) noexcept;
+    void ( *MultiplyByMatrix )( const CMatrix4f&, const CMatrix4f*, CMatrix4f*, std::size_t ) noexcept;
+    void ( *Transform )( const CMatrix4f&, const CVector4f*, CVector4f*, std::size_t ) noexcept;
+    void ( *Invert )( const CMatrix4f*, CMatrix4f*, std::size_t ) noexcept;
+};
+
+SBatchSet FromKernelSet( const tesk::SKernelSet& Set )
+{
+    return SBatchSet{ Set.Name, Set.MultiplyArrays, Set.MultiplyByMatrix, Set.Transform, Set.Invert };
+}
+
+std::vector<SBatchSet> BatchSets()
+{
+    std::vector<SBatchSet> Sets = { FromKernelSet( tesk::GetBaselineKernelSet() ) };
+#if defined( TESK_HAVE_AVX_KERNELS )
+    if ( tesk::avx::Supported() )
+    {
+        Sets.push_back( FromKernelSet( tesk::GetAvxKernelSet() ) );
+    }
+#endif
+    using MultiplyArraysForm = void ( * )( const CMatrix4f*, const CMatrix4f*, CMatrix4f*, std::size_t ) noexcept;
+    using MultiplyByMatrixForm = void ( * )( const CMatrix4f&, const CMatrix4f*, CMatrix4f*, std::size_t ) noexcept;
+    Sets.push_back( SBatchSet{ std::string( "public, " ) + tesk::GetKernelName(),
+                               static_cast<MultiplyArraysForm>( tesk::Multiply ),
+                               static_cast<MultiplyByMatrixForm>( tesk::Multiply ), tesk::Transform, tesk::Invert } );
+    return Sets;
+}
+
+enum EBatchForm
+{
+    MultiplyArraysForm,
+    MultiplyByMatrixForm,
+    TransformForm,
+    InvertForm,
+    BatchFormCount
+};
+
+const char* const BatchFormNames[BatchFormCount] = { "Multiply( A, B, Out )", "Multiply( M, B, Out )",
+                                                     "Transform( M, V, Out )", "Invert( M, Out )" };
+
+// Where the arrays of one call lie in the arena, in floats; Second is B (or V), First is A (or
+// the array of Invert); M is the one matrix of the second and third forms.
+struct SBatchLayout
+{
+    std::size_t First;
+    std::size_t Second;
+    std::size_t Out;
+    std::size_t M;
+    std::string Text;
+};
+
+class CBatchCheck
+{
+public:
+    explicit CBatchCheck( std::string Name ) : m_Name( std::move( Name ) ) {}
+
+    void Compare( const std::vector<float>& Expected, const std::vector<float>& Actual, std::size_t Count,
+                  const SBatchLayout& Layout )
+    {
+        ++m_Calls;
+        m_Elements += static_cast<long long>( Count );
+        for ( std::size_t i = 0; i < Expected.size(); ++i )
+        {
+            if ( !Same( Expected[i], Actual[i] ) )
+            {
+                if ( ++m_Failures <= 3 )
+                {
+                    std::fprintf(
+                        stderr,
+                        "%s: different bits with Count %zu, %s: arena float %zu is %08X, the plain loop gives %08X\n",
+                        m_Name.c_str(), Count, Layout.Text.c_str(), i, static_cast<unsigned>( ToBits( Actual[i] ) ),
+                        static_cast<unsigned>( ToBits( Expected[i] ) ) );
+                }
+                return;
+            }
+        }
+    }
+
+    bool Report() const
+    {
+        std::printf( "%-44s %10lld calls, %lld elements, %lld different\n", m_Name.c_str(), m_Calls, m_Elements,
+                     m_Failures );
+        return m_Failures == 0 && m_Calls > 0;
+    }
+
+private:
+    std::string m_Name;
+    long long m_Calls = 0;
+    long long m_Elements = 0;
+    long long m_Failures = 0;
+};
+
+// The plain loop of one form over the arena, on the reference forms.
+void PlainLoop( EBatchForm Form, float* Arena, const SBatchLayout& L, std::size_t Count )
+{
+    for ( std::size_t i = 0; i < Count; ++i )
+    {
+        float First[16];
+        float Second[16];
+        float M[16];
+        float Result[16];
+        std::memcpy( M, Arena + L.M, sizeof M );
+        switch ( Form )
+        {
+        case MultiplyArraysForm:
+            std::memcpy( First, Arena + L.First + 16 * i, sizeof First );
+            std::memcpy( Second, Arena + L.Second + 16 * i, sizeof Second );
+            RefMultiply4( First, Second, Result );
+            std::memcpy( Arena + L.Out + 16 * i, Result, sizeof Result );
+            break;
+        case MultiplyByMatrixForm:
+            std::memcpy( Second, Arena + L.Second + 16 * i, sizeof Second );
+            RefMultiply4( M, Second, Result );
+            std::memcpy( Arena + L.Out + 16 * i, Result, sizeof Result );
+            break;
+        case TransformForm:
+            std::memcpy( Second, Arena + L.Second + 4 * i, 4 * sizeof( float ) );
+            RefMultiply4Vector( M, Second, Result );
+            std::memcpy( Arena + L.Out + 4 * i, Result, 4 * sizeof( float ) );
+            break;
+        default:
+            std::memcpy( First, Arena + L.First + 16 * i, sizeof First );
+            RefInverse4( First, Result );
+            std::memcpy( Arena + L.Out + 16 * i, Result, sizeof Result );
+            break;
+        }
+    }
+}
+
+void RunBatchForm( const SBatchSet& Set, EBatchForm Form, float* Arena, const SBatchLayout& L, std::size_t Count )
+{
+    const auto Matrices = [&]( std::size_t Offset ) { return reinterpret_cast<CMatrix4f*>( Arena + Offset ); };
+    const auto Vectors = [&]( std::size_t Offset ) { return reinterpret_cast<CVector4f*>( Arena + Offset ); };
+    switch ( Form )
+    {
+    case MultiplyArraysForm:
+        Set.MultiplyArrays( Matrices( L.First ), Matrices( L.Second ), Matrices( L.Out ), Count );
+        break;
+    case MultiplyByMatrixForm:
+        Set.MultiplyByMatrix( *Matrices( L.M ), Matrices( L.Second ), Matrices( L.Out ), Count );
+        break;
+    case TransformForm:
+        Set.Transform( *Matrices( L.M ), Vectors( L.Second ), Vectors( L.Out ), Count );
+        break;
+    default:
+        Set.Invert( Matrices( L.First ), Matrices( L.Out ), Count );
+        break;
+    }
+}
+
+// The layouts of one call with Count elements: apart, Out the same as an operand, Out shifted
+// against an operand (the elements of the forms are 16 floats, Transform's 4), and for the
+// forms with one matrix M lying in Out.
+std::vector<SBatchLayout> BatchLayouts( EBatchForm Form, std::size_t Count, CStream& Stream )
+{
+    const std::size_t Element = Form == TransformForm ? 4 : 16;
+    const std::size_t Span = 16 * ( Count + 8 );
+    // Apart: First, Second, Out and M each in a region of their own.
+    const std::size_t Base = 2 * Span;
+    std::vector<SBatchLayout> Layouts = { { Base, Base + Span, Base + 2 * Span, Base + 3 * Span, "apart" } };
+    // Out at Operand + Shift floats, the other arrays apart.
+    const auto Shifted = [&]( const char* Operand, bool OfFirst, long Shift )
+    {
+        SBatchLayout L = { Base, Base + Span, 0, Base + 3 * Span, "" };
+        L.Out = static_cast<std::size_t>( static_cast<long>( OfFirst ? L.First : L.Second ) + Shift );
+        L.Text = std::string( "Out = " ) + Operand + ( Shift < 0 ? " - " : " + " ) +
+                 std::to_string( Shift < 0 ? -Shift : Shift ) + " floats";
+        return L;
+    };
+    const bool HasFirst = Form == MultiplyArraysForm || Form == InvertForm;
+    const bool HasSecond = Form != InvertForm;
+    const long E = static_cast<long>( Element );
+    for ( const long Shift : { 0L, E, -E, 2 * E, -3 * E, 1L, -1L, E + 1, -E - 3, 5 * E } )
+    {
+        if ( HasFirst )
+        {
+            Layouts.push_back( Shifted( Form == InvertForm ? "M" : "A", true, Shift ) );
+        }
+        if ( HasSecond )
+        {
+            Layouts.push_back( Shifted( Form == TransformForm ? "V" : "B", false, Shift ) );
+        }
+    }
+    if ( Form == MultiplyArraysForm )
+    {
+        Layouts.push_back( { Base, Base, Base, Base + 3 * Span, "A = B = Out" } );
+    }
+    if ( ( Form == MultiplyByMatrixForm || Form == TransformForm ) && Count > 0 )
+    {
+        // M at a whole or a broken element of Out, or just across its start or its end.
+        const std::size_t Out = Base + 2 * Span;
+        const std::size_t End = Out + Element * Count;
+        for ( const std::size_t MAt :
+              { Out + Element * static_cast<std::size_t>( Stream.Below( static_cast<int>( Count ) ) ),
+                Out + static_cast<std::size_t>( Stream.Below( static_cast<int>( Element * Count ) ) ), Out - 8,
+                End - 8 } )
+        {
+            Layouts.push_back(
+                { Base, Base + Span, Out, MAt,
+                  "M at Out + " + std::to_string( static_cast<long>( MAt ) - static_cast<long>( Out ) ) + " floats" } );
+        }
+    }
+    return Layouts;
+}
+
+bool CheckBatchForms( CStream& Stream, long long Trials )
+{
+    const std::vector<SBatchSet> Sets = BatchSets();
+    std::vector<CBatchCheck> Checks;
+    for ( const SBatchSet& Set : Sets )
+    {
+        for ( const char* FormName : BatchFormNames )
+        {
+            Checks.emplace_back( std::string( FormName ) + " [" + Set.Name + "]" );
+        }
+    }
+    // Count 0 touches nothing: null pointers are never read.
+    for ( const SBatchSet& Set : Sets )
+    {
+        Set.MultiplyArrays( nullptr, nullptr, nullptr, 0 );
+        Set.MultiplyByMatrix( CMatrix4f::Identity(), nullptr, nullptr, 0 );
+        Set.Transform( CMatrix4f::Identity(), nullptr, nullptr, 0 );
+        Set.Invert( nullptr, nullptr, 0 );
+    }
+    std::vector<float> Arena;
+    std::vector<float> Expected;
+    std::vector<float> Actual;
+    for ( long long Trial = 0; Trial < Trials; ++Trial )
+    {
+        // Every count up to 19 in turn, then any up to 40.
+        const std::size_t Count = static_cast<std::size_t>( Trial < 20 ? Trial : Stream.Below( 41 ) );
+        const EBatchForm Form = static_cast<EBatchForm>( Trial % BatchFormCount );
+        Arena.assign( 16 * ( Count + 8 ) * 6, 0.0f );
+        for ( std::size_t i = 0; i + 16 <= Arena.size(); i += 16 )
+        {
+            DrawMatrix4( Stream, Arena.data() + i );
+        }
+        for ( const SBatchLayout& Layout : BatchLayouts( Form, Count, Stream ) )
+        {
+            Expected = Arena;
+            PlainLoop( Form, Expected.data(), Layout, Count );
+            for ( std::size_t s = 0; s < Sets.size(); ++s )
+            {
+                Actual = Arena;
+                RunBatchForm( Sets[s], Form, Actual.data(), Layout, Count );
+                Checks[s * BatchFormCount + Form].Compare( Expected, Actual, Count, Layout );
+            }
+        }
+    }
+    bool Passed = true;
+    for ( const CBatchCheck& Check : Checks )
+    {
+        Passed = Check.Report() && Passed;
+    }
+    return Passed;
+}
+
 } // namespace
 
 int main( int ArgumentCount, char** Arguments )
@@ -1079,7 +1352,7 @@ int main( int ArgumentCount, char** Arguments )
         }
     }
 
-    bool Passed = true;
+    bool Passed = CheckBatchForms( Stream, std::max( 100LL, Count / 1000 ) );
     for ( const CPathChecks& Checks : PathChecks )
     {
         Passed = Checks.Report() && Passed;

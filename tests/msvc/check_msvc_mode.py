@@ -3,7 +3,7 @@
 
 Usage: check_msvc_mode.py CLANG_CL LLVM_OBJDUMP INCLUDE_DIR GENERATED_INCLUDE_DIR WORK_DIR
 
-1. Each of Vector.h, Quaternion.h, Matrix3f.h, Matrix4f.h and Random.h on its own, and
+1. Each of Vector.h, Quaternion.h, Matrix3f.h, Matrix4f.h, Batch.h and Random.h on its own, and
    header_use.cpp (every inline operation of them), compile with no diagnostic at
    /std:c++17 /permissive- /W4 /WX.
 2. header_use.cpp at /O2 /arch:AVX2, with no floating-point option, holds no fused
@@ -24,7 +24,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 STUBS = os.path.join(HERE, "stubs")
 USE_UNIT = os.path.join(HERE, "header_use.cpp")
-HEADERS = ["Vector.h", "Quaternion.h", "Matrix3f.h", "Matrix4f.h", "Random.h"]
+HEADERS = ["Vector.h", "Quaternion.h", "Matrix3f.h", "Matrix4f.h", "Batch.h", "Random.h"]
 
 # The count the project uses everywhere (grep -cE on llvm-objdump -d): lines that name
 # vfmadd*, vfmsub*, vfnmadd*, vfnmsub*, vfmaddsub* or vfmsubadd*.
