@@ -8,6 +8,8 @@
 // line, in double arithmetic in a fixed order, so the options of the calling unit play no part.
 #pragma once
 
+#include "tesk_core/impl/Language.h"
+
 namespace tesk
 {
 

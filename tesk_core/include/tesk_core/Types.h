@@ -1,7 +1,7 @@
 // Fixed-width integer names used across the core library.
 #pragma once
 
-#include "tesk_core/impl/Config.h"
+#include "tesk_core/impl/Language.h"
 
 #include <cstdint>
 

@@ -3,10 +3,7 @@
 // bits (comparisons, absolute value, square root).
 #pragma once
 
-// cl keeps __cplusplus at 199711L unless /Zc:__cplusplus is given; _MSVC_LANG is its standard.
-#if !( __cplusplus >= 201703L || ( defined( _MSVC_LANG ) && _MSVC_LANG >= 201703L ) )
-#error "tesk_core needs C++17 or later: compile with -std=c++17 (cl: /std:c++17)"
-#endif
+#include "tesk_core/impl/Language.h"
 
 // clang 14 gives a region of code precise floating point (#pragma float_control) only when it
 // targets x86; elsewhere it ignores the pragma, and these options would reach the inline math.
