@@ -3,6 +3,7 @@
 #include "tesk_core/Matrix4f.h"
 
 #include "BatchOverlap.h"
+#include "KernelJumps.h"
 #include "tesk_core/Batch.h"
 #include "tesk_core/impl/Avx.h"
 #include "tesk_core/impl/KernelSets.h"
@@ -140,11 +141,10 @@ constexpr tesk::SKernelSet BaselineKernels = {
 
 #if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
 
-#if defined( __GNUC__ ) && ( defined( __ELF__ ) || defined( _WIN32 ) )
-// The three operations that return a matrix are jumps to their kernels (below), which name
-// the chosen set by its assembler name. It has external linkage, so that link-time
+#if defined( TESK_JUMP_TO_KERNELS )
+// The three operations that return a matrix are jumps to their kernels (KernelJumps.cpp), which
+// name the chosen set by its assembler name. It has external linkage, so that link-time
 // optimisation keeps that name; hidden on ELF, so that the jumps reach it without the GOT.
-#define TESK_JUMP_TO_KERNELS 1
 #if defined( __ELF__ )
 #define TESK_KERNEL_SET_DEFINITION __attribute__( ( used, visibility( "hidden" ) ) )
 #else
@@ -259,52 +259,3 @@ const SKernelSet& GetBaselineKernelSet() noexcept
 }
 
 } // namespace tesk
-
-#if defined( TESK_JUMP_TO_KERNELS )
-namespace tesk
-{
-
-// g++ and clang make a call of a function that returns a matrix (through a hidden result
-// pointer) a second call, never a jump: about a nanosecond per product into a local. Each of
-// these three is one jump instead, so the kernel gets the caller's result pointer and returns
-// to the caller. They are written in assembly: a naked C++ function is not reliable (at -O0
-// g++ moves the result pointer over an argument register before the jump). The names are the
-// Itanium manglings of operator*( const CMatrix4f&, const CMatrix4f& ), operator*( const
-// CMatrix4f&, float ) and CalcInverse( const CMatrix4f& ) in namespace tesk; a change of their
-// declarations leaves them undefined at link time. The offsets are those of SKernelSet's members.
-static_assert( offsetof( SKernelSet, Product ) == 8 && offsetof( SKernelSet, ScalarProduct ) == 16 &&
-                   offsetof( SKernelSet, Inverse ) == 24,
-               "the jumps below name these offsets" );
-
-#if defined( __CET__ )
-#define TESK_BRANCH_TARGET "endbr64\n"
-#else
-#define TESK_BRANCH_TARGET ""
-#endif
-#if defined( __ELF__ )
-#define TESK_JUMP( Name, Offset )                                                                                      \
-    ".globl " Name "\n.type " Name ", @function\n.p2align 4\n" Name ":\n.cfi_startproc\n" TESK_BRANCH_TARGET           \
-    "jmp *tesk_core_kernels+" Offset "(%rip)\n.cfi_endproc\n.size " Name ", .-" Name "\n"
-#else
-#define TESK_JUMP( Name, Offset )                                                                                      \
-    ".globl " Name "\n.def " Name "; .scl 2; .type 32; .endef\n.p2align 4\n" Name ":\n" TESK_BRANCH_TARGET             \
-    "jmp *tesk_core_kernels+" Offset "(%rip)\n"
-#endif
-
-#if defined( __ELF__ )
-#define TESK_TEXT_BEGIN ".pushsection .text\n"
-#define TESK_TEXT_END ".popsection\n"
-#else
-// COFF has no section stack. The compilers emit module-level assembly ahead of everything else
-// when they optimise and in source order when not, so at the end of the unit nothing but code
-// and sections named in full follow it.
-#define TESK_TEXT_BEGIN ".text\n"
-#define TESK_TEXT_END ""
-#endif
-
-asm( TESK_TEXT_BEGIN TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fES2_", "8" )
-         TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fEf", "16" ) TESK_JUMP( "_ZN4tesk11CalcInverseERKNS_9CMatrix4fE", "24" )
-             TESK_TEXT_END );
-
-} // namespace tesk
-#endif

@@ -596,6 +596,7 @@ def check_arm64(cmake, source, work, warnings):
     # while its own code still contracts within an expression.
     plain = [Unit("plain", ["-O2"], "fused")]
     refused = [Unit("fast_math", ["-O2", "-ffast-math"], refused_option="-ffast-math"),
+               Unit("fast_math_nans", ["-O2", "-ffast-math", "-fno-finite-math-only"], refused_option="-ffast-math"),
                Unit("finite_math", ["-O2", "-ffinite-math-only"], refused_option="-ffinite-math-only")]
     for platform, units, refusals in ((gxx, fast, []), (clang, plain, refused)):
         directory = Project(cmake, prefix, work, platform).build(

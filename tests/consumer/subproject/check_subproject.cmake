@@ -49,23 +49,24 @@ set(_clean_env "${CMAKE_COMMAND}" -E env --unset=CMAKE_BUILD_TYPE --unset=CMAKE_
 
 set(_all_failures "")
 
-# Everything wrong with one way is collected, so that one run shows all of it. CXX_FLAGS are
-# the game's CMAKE_CXX_FLAGS.
-function(check_way way cxx_flags)
+# Everything wrong with one way is collected, so that one run shows all of it. BUILD_NAME names the
+# build, WAY is how the game takes tesk_core in, CXX_FLAGS are the game's CMAKE_CXX_FLAGS, and
+# further arguments go to the game's configure.
+function(check_way build_name way cxx_flags)
     set(failures "")
-    set(bin "${WORK}/${way}")
+    set(bin "${WORK}/${build_name}")
     file(REMOVE_RECURSE "${bin}")
     file(MAKE_DIRECTORY "${bin}")
 
     execute_process(
         COMMAND ${_clean_env} "${CMAKE_COMMAND}" -G Ninja -S "${_game_source}" -B "${bin}"
-            "-DTESK_SOURCE_DIR=${SOURCE}" "-DTESK_PULL_IN=${way}" "-DCMAKE_CXX_FLAGS=${cxx_flags}" ${_toolchain_args}
+            "-DTESK_SOURCE_DIR=${SOURCE}" "-DTESK_PULL_IN=${way}" "-DCMAKE_CXX_FLAGS=${cxx_flags}" ${_toolchain_args} ${ARGN}
         RESULT_VARIABLE result OUTPUT_VARIABLE configure_out ERROR_VARIABLE configure_err)
     file(WRITE "${bin}/configure.log" "${configure_out}${configure_err}")
     if(NOT result EQUAL 0)
         message("${configure_out}${configure_err}")
-        set(_all_failures "${_all_failures};${way}: the game does not configure (status ${result}, log ${bin}/configure.log)" PARENT_SCOPE)
-        message("FAIL: ${way}: the game does not configure (status ${result})")
+        set(_all_failures "${_all_failures};${build_name}: the game does not configure (status ${result}, log ${bin}/configure.log)" PARENT_SCOPE)
+        message("FAIL: ${build_name}: the game does not configure (status ${result})")
         return()
     endif()
 
@@ -74,8 +75,8 @@ function(check_way way cxx_flags)
     file(WRITE "${bin}/build.log" "${build_out}${build_err}")
     if(NOT result EQUAL 0)
         message("${build_out}${build_err}")
-        set(_all_failures "${_all_failures};${way}: the game does not build (status ${result}, log ${bin}/build.log)" PARENT_SCOPE)
-        message("FAIL: ${way}: the game does not build (status ${result})")
+        set(_all_failures "${_all_failures};${build_name}: the game does not build (status ${result}, log ${bin}/build.log)" PARENT_SCOPE)
+        message("FAIL: ${build_name}: the game does not build (status ${result})")
         return()
     endif()
 
@@ -184,7 +185,7 @@ function(check_way way cxx_flags)
     endif()
 
     # (5) The game's install holds the game alone.
-    set(prefix "${WORK}/${way}-install")
+    set(prefix "${WORK}/${build_name}-install")
     file(REMOVE_RECURSE "${prefix}")
     execute_process(COMMAND "${CMAKE_COMMAND}" --install "${bin}" --prefix "${prefix}"
         RESULT_VARIABLE result OUTPUT_VARIABLE install_out ERROR_VARIABLE install_err)
@@ -234,19 +235,25 @@ function(check_way way cxx_flags)
     list(JOIN tests ", " tests_text)
     if(failures)
         foreach(failure IN LISTS failures)
-            message("FAIL: ${way}: ${failure}")
-            set(_all_failures "${_all_failures};${way}: ${failure}")
+            message("FAIL: ${build_name}: ${failure}")
+            set(_all_failures "${_all_failures};${build_name}: ${failure}")
         endforeach()
         set(_all_failures "${_all_failures}" PARENT_SCOPE)
     else()
-        message("ok: ${way} (CMAKE_CXX_FLAGS '${cxx_flags}'): linked [${linked_text}], tests [${tests_text}], "
+        message("ok: ${build_name} (CMAKE_CXX_FLAGS '${cxx_flags}' ${ARGN}): linked [${linked_text}], tests [${tests_text}], "
             "installs [${installed_text}], CMAKE_BUILD_TYPE empty, no Wine prefix, no test tools looked for, "
             "game test ${ran}")
     endif()
 endfunction()
 
-check_way(add_subdirectory "")
-check_way(FetchContent "-fno-exceptions")
+check_way(add_subdirectory add_subdirectory "")
+check_way(FetchContent FetchContent "-fno-exceptions")
+# A game built with link-time optimisation and Intel assembler syntax, both of which reach the
+# library's own sources: its jumps to the chosen kernels must still link and assemble.
+cmake_host_system_information(RESULT _host_processor QUERY OS_PLATFORM)
+if(_host_processor MATCHES "x86_64|AMD64" AND NOT TOOLCHAIN MATCHES "aarch64|riscv")
+    check_way(lto-intel-syntax add_subdirectory "-masm=intel" -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON)
+endif()
 
 list(FILTER _all_failures EXCLUDE REGEX "^$")
 if(_all_failures)

@@ -23,8 +23,12 @@ int main( int argc, char** argv )
     Translate.m[13] = Offset.y;
     Translate.m[14] = Offset.z;
 
+    // The product, the scalar product and the inverse: each an out-of-line call of the library.
     const CVector3f Back = CalcInverse( Translate ).GetTranslation();
-    const bool Ok = AlmostEqual( Back, -Offset );
+    const CVector3f Twice = ( Translate * Translate ).GetTranslation();
+    const CVector3f Half = ( Translate * 0.5f ).GetTranslation();
+    const bool Ok =
+        AlmostEqual( Back, -Offset ) && AlmostEqual( Twice, Offset + Offset ) && AlmostEqual( Half, Offset * 0.5f );
     std::printf( "game: inverse translation (%g, %g, %g) %s\n", Back.x, Back.y, Back.z, Ok ? "ok" : "WRONG" );
     return Ok ? 0 : 1;
 }

@@ -9,7 +9,8 @@
 // targets x86; elsewhere it ignores the pragma, and these options would reach the inline math.
 // Such a unit drops the option, or adds -fno-fast-math after it.
 #if defined( __clang__ ) && !( defined( __x86_64__ ) || defined( __i386__ ) )
-#if defined( __FAST_MATH__ )
+// __ARM_FP_FAST shows -ffast-math also where -fno-finite-math-only takes __FAST_MATH__ away.
+#if defined( __FAST_MATH__ ) || defined( __ARM_FP_FAST )
 #error "tesk_core: drop -ffast-math: clang cannot keep it off the inline math on this target"
 #elif defined( __FINITE_MATH_ONLY__ ) && __FINITE_MATH_ONLY__
 #error "tesk_core: drop -ffinite-math-only: clang cannot keep it off the inline math on this target"
