@@ -11,10 +11,11 @@ set(TESK_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tesk_core")
 install(TARGETS tesk_core EXPORT tesk_coreTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT library
     INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
-# impl/Avx.h declares the library's own AVX kernels, for the library and its checks only.
+# impl/Avx.h and impl/KernelSets.h declare the library's own kernels, for the library and its
+# checks only.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/tesk_core/include/" "${PROJECT_BINARY_DIR}/tesk_core/include/"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT library
-    REGEX "/impl/Avx\\.h$" EXCLUDE)
+    REGEX "/impl/(Avx|KernelSets)\\.h$" EXCLUDE)
 install(EXPORT tesk_coreTargets
     NAMESPACE tesk_core::
     DESTINATION "${TESK_INSTALL_CMAKEDIR}" COMPONENT library)

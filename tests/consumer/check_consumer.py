@@ -5,7 +5,7 @@ Usage: check_consumer.py CMAKE SOURCE_DIR BUILD_DIR WORK_DIR TOOLCHAIN_OR_EMPTY 
 
 Installs BUILD_DIR into a fresh prefix, beside a Debug build of the library alone, and checks:
 
-- what the prefix holds (impl/Avx.h not), each pkg-config file naming its own library;
+- what the prefix holds (impl/Avx.h and impl/KernelSets.h not), each pkg-config file naming its own library;
 - which library every configuration of a game links: Ninja Multi-Config's Release, MinSizeRel,
   RelWithDebInfo, Debug and one of the game's own, single-config Release, Debug and none;
 - the consumer project (tests/consumer/installed) built and run in Release and Debug (and,
@@ -92,8 +92,14 @@ def parallel(function, items):
         return list(pool.map(function, items))
 
 
+# Whether the build under test has the portable trigonometry (TESK_PORTABLE_TRIG): every library
+# built here makes the same choice, and the digests are that choice's.
+PORTABLE_TRIG = False
+
+
 def expected_digests():
-    with open(os.path.join(DIGEST, "expected.txt")) as f:
+    name = "expected-portable-trig.txt" if PORTABLE_TRIG else "expected.txt"
+    with open(os.path.join(DIGEST, name)) as f:
         return f.read()
 
 
@@ -126,7 +132,8 @@ def install_library(cmake, source, work, toolchain, prefix, build_type, name):
     """The library alone, built from source and installed into prefix."""
     directory = os.path.join(work, name)
     configure = [cmake, "-S", source, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" + build_type,
-                 "-DTESK_BUILD_TEST_PROGRAM=OFF", "-DTESK_BUILD_LAUNCHER=OFF", "-DTESK_BUILD_TESTS=OFF"]
+                 "-DTESK_BUILD_TEST_PROGRAM=OFF", "-DTESK_BUILD_LAUNCHER=OFF", "-DTESK_BUILD_TESTS=OFF",
+                 "-DTESK_PORTABLE_TRIG=" + ("ON" if PORTABLE_TRIG else "OFF")]
     if toolchain:
         configure.append("-DCMAKE_TOOLCHAIN_FILE=" + toolchain)
     run(*configure)
@@ -164,9 +171,10 @@ def check_installed(prefix, windows):
     missing = [path for path in expected if not os.path.exists(os.path.join(prefix, path))]
     if missing:
         fail("not installed: %s" % ", ".join(missing))
-    # Avx.h declares the library's own kernels: an installed header that included it would
-    # fail every unit, which the warnings check below would show.
-    stray = [path for path in ("include/tesk_core/Version.h.in", "include/tesk_core/impl/Avx.h")
+    # Avx.h and KernelSets.h declare the library's own kernels: an installed header that included
+    # one would fail every unit, which the warnings check below would show.
+    stray = [path for path in ("include/tesk_core/Version.h.in", "include/tesk_core/impl/Avx.h",
+                               "include/tesk_core/impl/KernelSets.h")
              if os.path.exists(os.path.join(prefix, path))]
     if stray:
         fail("installed by mistake: %s" % ", ".join(stray))
@@ -180,7 +188,7 @@ def check_installed(prefix, windows):
         if library not in libs:
             fail("pkg-config --libs %s gives %s, expected %s" % (module, " ".join(libs), library))
     print("installed: %d files checked, Debug and release libraries side by side, tesk_core.pc and "
-          "tesk_cored.pc naming theirs, impl/Avx.h left out" % len(expected))
+          "tesk_cored.pc naming theirs, impl/Avx.h and impl/KernelSets.h left out" % len(expected))
 
 
 # ---- the CMake package ----------------------------------------------------------------------
@@ -484,7 +492,8 @@ def check_cpack(build_dir, work, windows):
     exe = ".exe" if windows else ""
     archives = (
         (top, ["include/tesk_core/Vector.h", "lib/libtesk_core.a", "lib/cmake/tesk_core/tesk_coreConfig.cmake",
-               "lib/pkgconfig/tesk_core.pc", "share/doc/tesk_core/LICENSE"], ("bin/", "include/tesk_core/impl/Avx.h")),
+               "lib/pkgconfig/tesk_core.pc", "share/doc/tesk_core/LICENSE"],
+         ("bin/", "include/tesk_core/impl/Avx.h", "include/tesk_core/impl/KernelSets.h")),
         (top + "-programs", ["bin/tesk_core_test" + exe, "bin/velmarith_win_console" + exe], ("lib/", "include/")),
     )
     for name, wanted, unwanted in archives:
@@ -523,9 +532,12 @@ def fast_math_units(cpu):
 
 
 def main():
+    global PORTABLE_TRIG
     cmake, source, build_dir, work, toolchain, separator, *emulator = sys.argv[1:]
     if separator != "--":
         sys.exit(__doc__)
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+        PORTABLE_TRIG = re.search(r"^TESK_PORTABLE_TRIG:BOOL=(ON|TRUE|1|YES)$", f.read(), re.M | re.I) is not None
     windows = bool(toolchain)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -593,8 +605,11 @@ def check_arm64(cmake, source, work, warnings):
     clang = Platform("ARM64 clang++", None, os.path.join(HERE, "clang-aarch64-linux-gnu.cmake"), QEMU_ARM64)
     fast = [Unit("fast_math", ["-O2", "-ffast-math"], "fused")]
     # clang cannot keep fast-math off the inline math there; its default options keep our bits
-    # while its own code still contracts within an expression.
-    plain = [Unit("plain", ["-O2"], "fused")]
+    # while its own code still contracts within an expression, and so do -ffp-contract=fast,
+    # which fuses in clang's back end past every pragma, and -freciprocal-math, neither of which
+    # any macro shows.
+    plain = [Unit("plain", ["-O2"], "fused"), Unit("contract_fast", ["-O2", "-ffp-contract=fast"], "fused"),
+             Unit("reciprocal_math", ["-O2", "-freciprocal-math"], "fused")]
     refused = [Unit("fast_math", ["-O2", "-ffast-math"], refused_option="-ffast-math"),
                Unit("fast_math_nans", ["-O2", "-ffast-math", "-fno-finite-math-only"], refused_option="-ffast-math"),
                Unit("finite_math", ["-O2", "-ffinite-math-only"], refused_option="-ffinite-math-only")]

@@ -8,8 +8,9 @@ Usage: check_msvc_mode.py CLANG_CL LLVM_OBJDUMP INCLUDE_DIR GENERATED_INCLUDE_DI
    /std:c++17 /permissive- /W4 /WX.
 2. header_use.cpp at /O2 /arch:AVX2, with no floating-point option, holds no fused
    multiply-add instruction; the same unit against a copy of the headers whose
-   impl/StrictFloatBegin.h and impl/StrictFloatEnd.h are emptied holds some, which shows that
-   the count sees fused instructions where there are any.
+   impl/StrictFloatBegin.h and impl/StrictFloatEnd.h are emptied, built with /fp:fast and
+   -ffp-contract=fast, holds some, which shows that the count sees fused instructions where
+   there are any.
 
 No MSVC or Windows SDK headers exist here: the standard headers come from stubs/ beside this
 script (only what the math headers use), and /X keeps any other include path out; clang's own
@@ -160,9 +161,12 @@ def main():
 
     # "fast": a unit built with /fp:fast, with the -ffp-contract=on that the package gives clang
     # units (clang disregards contraction pragmas in the fast mode that /fp:fast implies).
+    # "unprotected": the headers without their region in a unit built for contraction across
+    # expressions (most inline sums take their products as separate operands, which clang's
+    # default contraction within an expression leaves alone).
     counts = {}
     variants = (("protected", include_dirs, []), ("fast", include_dirs, ["/fp:fast", "/clang:-ffp-contract=on"]),
-                ("unprotected", [unprotected_include, generated_dir], []))
+                ("unprotected", [unprotected_include, generated_dir], ["/fp:fast", "/clang:-ffp-contract=fast"]))
     for variant, dirs, extra in variants:
         print("== fused multiply-add in header_use.cpp at /O2 /arch:AVX2 %s, headers %s" % (" ".join(extra), variant))
         obj = os.path.join(work, "header_use_%s.obj" % variant)

@@ -44,15 +44,15 @@ public:
         tesk::impl::AngleSinCos( Angle, s, c );
         const float t = 1.0f - c;
         CMatrix3f Result;
-        Result.m[0] = ( x * x ) * t + c;
-        Result.m[1] = z * s + ( x * y ) * t;
-        Result.m[2] = ( x * z ) * t - y * s;
-        Result.m[3] = ( x * y ) * t - z * s;
-        Result.m[4] = ( y * y ) * t + c;
-        Result.m[5] = x * s + ( y * z ) * t;
-        Result.m[6] = y * s + ( x * z ) * t;
-        Result.m[7] = ( y * z ) * t - x * s;
-        Result.m[8] = ( z * z ) * t + c;
+        Result.m[0] = Rounded( ( x * x ) * t ) + c;
+        Result.m[1] = Rounded( z * s ) + Rounded( ( x * y ) * t );
+        Result.m[2] = Rounded( ( x * z ) * t ) - Rounded( y * s );
+        Result.m[3] = Rounded( ( x * y ) * t ) - Rounded( z * s );
+        Result.m[4] = Rounded( ( y * y ) * t ) + c;
+        Result.m[5] = Rounded( x * s ) + Rounded( ( y * z ) * t );
+        Result.m[6] = Rounded( y * s ) + Rounded( ( x * z ) * t );
+        Result.m[7] = Rounded( ( y * z ) * t ) - Rounded( x * s );
+        Result.m[8] = Rounded( ( z * z ) * t ) + c;
         return Result;
     }
 
@@ -82,8 +82,9 @@ inline CMatrix3f operator*( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 
 inline CVector3f operator*( const CMatrix3f& M, const CVector3f& V ) noexcept
 {
-    return CVector3f( ( M.m[0] * V.x + M.m[3] * V.y ) + M.m[6] * V.z, ( M.m[1] * V.x + M.m[4] * V.y ) + M.m[7] * V.z,
-                      ( M.m[2] * V.x + M.m[5] * V.y ) + M.m[8] * V.z );
+    return CVector3f( ( Rounded( M.m[0] * V.x ) + Rounded( M.m[3] * V.y ) ) + Rounded( M.m[6] * V.z ),
+                      ( Rounded( M.m[1] * V.x ) + Rounded( M.m[4] * V.y ) ) + Rounded( M.m[7] * V.z ),
+                      ( Rounded( M.m[2] * V.x ) + Rounded( M.m[5] * V.y ) ) + Rounded( M.m[8] * V.z ) );
 }
 
 // Row by row at tesk::AlmostEqualTolerance; stops at the first element out of tolerance.

@@ -65,8 +65,9 @@ public:
     // Divides by the length; a zero length gives (0, 0, 0, 0), a NaN length propagates.
     CQuaternion CalcNormalized() const noexcept
     {
-        const float Length =
-            tesk::FloatSqrt( ( ( vec4.x * vec4.x + vec4.y * vec4.y ) + vec4.z * vec4.z ) + vec4.w * vec4.w );
+        const float Length = tesk::FloatSqrt(
+            ( ( Rounded( vec4.x * vec4.x ) + Rounded( vec4.y * vec4.y ) ) + Rounded( vec4.z * vec4.z ) ) +
+            Rounded( vec4.w * vec4.w ) );
         if ( tesk::IsZero( Length ) )
         {
             return CQuaternion( 0.0f, 0.0f, 0.0f, 0.0f );
@@ -85,11 +86,13 @@ public:
         const float y = vec4.y;
         const float z = vec4.z;
         const float w = vec4.w;
-        const CVector3f c( ( y * V.z - z * V.y ) + w * V.x, ( z * V.x - x * V.z ) + w * V.y,
-                           ( x * V.y - y * V.x ) + w * V.z );
+        const CVector3f c( ( Rounded( y * V.z ) - Rounded( z * V.y ) ) + Rounded( w * V.x ),
+                           ( Rounded( z * V.x ) - Rounded( x * V.z ) ) + Rounded( w * V.y ),
+                           ( Rounded( x * V.y ) - Rounded( y * V.x ) ) + Rounded( w * V.z ) );
         const CVector3f d( x + x, y + y, z + z );
-        return CVector3f( V.x + ( d.y * c.z - d.z * c.y ), V.y + ( d.z * c.x - d.x * c.z ),
-                          V.z + ( d.x * c.y - d.y * c.x ) );
+        return CVector3f( V.x + ( Rounded( d.y * c.z ) - Rounded( d.z * c.y ) ),
+                          V.y + ( Rounded( d.z * c.x ) - Rounded( d.x * c.z ) ),
+                          V.z + ( Rounded( d.x * c.y ) - Rounded( d.y * c.x ) ) );
     }
 
     CMatrix3f CalcRotationMatrix() const noexcept

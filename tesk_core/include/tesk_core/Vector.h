@@ -90,12 +90,13 @@ inline CVector3f operator*( const CVector3f& A, float S ) noexcept
 
 inline float Dot( const CVector3f& A, const CVector3f& B ) noexcept
 {
-    return ( A.x * B.x + A.y * B.y ) + A.z * B.z;
+    return ( Rounded( A.x * B.x ) + Rounded( A.y * B.y ) ) + Rounded( A.z * B.z );
 }
 
 inline CVector3f Cross( const CVector3f& A, const CVector3f& B ) noexcept
 {
-    return CVector3f( A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x );
+    return CVector3f( Rounded( A.y * B.z ) - Rounded( A.z * B.y ), Rounded( A.z * B.x ) - Rounded( A.x * B.z ),
+                      Rounded( A.x * B.y ) - Rounded( A.y * B.x ) );
 }
 
 // |A - B| <= Tolerance, absolute. A NaN difference (a NaN input, or two equal infinities) fails.

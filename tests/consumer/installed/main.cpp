@@ -1,4 +1,5 @@
 // Uses each part of the installed library once and checks what it gets.
+#include <tesk_core/Batch.h>
 #include <tesk_core/Matrix4f.h>
 #include <tesk_core/Random.h>
 #include <tesk_core/String.h>
@@ -16,11 +17,20 @@ int main()
     Translate.m[14] = Offset.z;
     const bool InverseOk = AlmostEqual( -Offset, CalcInverse( Translate ).GetTranslation() );
 
+    // The batch forms, as a game's loops over whole arrays call them.
+    const CMatrix4f Pair[2] = { Translate, CalcInverse( Translate ) };
+    CMatrix4f Products[2];
+    tesk::Multiply( Pair, Pair + 1, Products, 1 );
+    tesk::Invert( Pair, Products + 1, 1 );
+    const bool BatchOk =
+        AlmostEqual( Products[0], CMatrix4f::Identity() ) && AlmostEqual( Products[1].GetTranslation(), -Offset );
+
     CRandom Random;
     const float Draw = Random.NextFloat();
     const bool DrawOk = Draw >= 0.0f && Draw <= 1.0f;
 
     const CString Text = CString( "tesk" ) + "_core";
-    std::cout << Text << ( InverseOk && DrawOk ? " works" : " is broken" ) << '\n';
-    return InverseOk && DrawOk && Text.GetSize() == 9 ? 0 : 1;
+    const bool Ok = InverseOk && BatchOk && DrawOk && Text.GetSize() == 9;
+    std::cout << Text << ( Ok ? " works" : " is broken" ) << '\n';
+    return Ok ? 0 : 1;
 }

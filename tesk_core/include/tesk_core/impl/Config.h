@@ -97,6 +97,25 @@ inline bool IsZero( float A ) noexcept
     return ( FloatBits( A ) & 0x7FFFFFFFu ) == 0;
 }
 
+// A product kept apart from the sum that it feeds: rounded on its own, never fused into a
+// multiply-add. clang outside x86 fuses them in its back end under -ffp-contract=fast, past every
+// pragma, and no macro shows that option; a value that passes through an empty assembly statement
+// reaches the sum as a plain operand. Elsewhere the value itself: the region's pragmas suffice.
+#if defined( __clang__ ) && defined( __aarch64__ )
+template <typename T>
+inline T Rounded( T Value ) noexcept
+{
+    __asm__( "" : "+w"( Value ) );
+    return Value;
+}
+#else
+template <typename T>
+constexpr T Rounded( T Value ) noexcept
+{
+    return Value;
+}
+#endif
+
 // |A|, on the bits.
 inline float FloatAbs( float A ) noexcept
 {

@@ -3,7 +3,9 @@
 // The same structure as the SSE2 kernels (impl/Sse2.h) and the same bits as the scalar forms
 // (impl/Scalar.h): vectorised across the elements of a result, each element's products and
 // sums in the scalar order. Never fused (NEON's fmla) and never summed pairwise (NEON's
-// horizontal adds): the sums that run across lanes are taken lane by lane, left to right.
+// horizontal adds): the sums that run across lanes are taken lane by lane, left to right. The
+// products that feed sums in inline code pass through Rounded (impl/Config.h), which keeps clang
+// from fusing them in a unit built with -ffp-contract=fast.
 // The arithmetic is written with the vector types' own operators, which get this region's
 // strict floating point (the bodies of vmulq_f32 and the like lie in a system header outside
 // it).
@@ -54,10 +56,10 @@ inline float32x4_t FlipSigns( float32x4_t V, bool Lane0, bool Lane1, bool Lane2,
 // Lane r: A0[r] B[0] + A1[r] B[1] + A2[r] B[2] + A3[r] B[3], added left to right.
 inline float32x4_t Apply4( float32x4_t A0, float32x4_t A1, float32x4_t A2, float32x4_t A3, float32x4_t B ) noexcept
 {
-    float32x4_t R = A0 * Splat<0>( B );
-    R = R + A1 * Splat<1>( B );
-    R = R + A2 * Splat<2>( B );
-    return R + A3 * Splat<3>( B );
+    float32x4_t R = Rounded( A0 * Splat<0>( B ) );
+    R = R + Rounded( A1 * Splat<1>( B ) );
+    R = R + Rounded( A2 * Splat<2>( B ) );
+    return R + Rounded( A3 * Splat<3>( B ) );
 }
 
 inline void Multiply4x4( const float* A, const float* B, float* Result ) noexcept
@@ -236,7 +238,10 @@ inline void Multiply3x3( const float* A, const float* B, float* Result ) noexcep
     const float32x4_t A1 = vld1q_f32( A + 3 );
     const float32x4_t A2 = vcombine_f32( vld1_f32( A + 6 ), vld1_dup_f32( A + 8 ) );
     const auto Column = [&]( const float* Bc ) noexcept
-    { return ( A0 * vld1q_dup_f32( Bc ) + A1 * vld1q_dup_f32( Bc + 1 ) ) + A2 * vld1q_dup_f32( Bc + 2 ); };
+    {
+        return ( Rounded( A0 * vld1q_dup_f32( Bc ) ) + Rounded( A1 * vld1q_dup_f32( Bc + 1 ) ) ) +
+               Rounded( A2 * vld1q_dup_f32( Bc + 2 ) );
+    };
     const float32x4_t R0 = Column( B );
     const float32x4_t R1 = Column( B + 3 );
     const float32x4_t R2 = Column( B + 6 );
@@ -254,27 +259,35 @@ inline void QuaternionProduct( const float* A, const float* B, float* Result ) n
 {
     const float32x4_t a = vld1q_f32( A );
     const float32x4_t b = vld1q_f32( B );
-    float32x4_t R = Splat<3>( a ) * b;
-    R = R + Splat<0>( a ) * FlipSigns( Swizzle<3, 2, 1, 0>( b ), false, true, false, true );
-    R = R + Splat<1>( a ) * FlipSigns( Swizzle<2, 3, 0, 1>( b ), false, false, true, true );
-    R = R + Splat<2>( a ) * FlipSigns( Swizzle<1, 0, 3, 2>( b ), true, false, false, true );
+    float32x4_t R = Rounded( Splat<3>( a ) * b );
+    R = R + Rounded( Splat<0>( a ) * FlipSigns( Swizzle<3, 2, 1, 0>( b ), false, true, false, true ) );
+    R = R + Rounded( Splat<1>( a ) * FlipSigns( Swizzle<2, 3, 0, 1>( b ), false, false, true, true ) );
+    R = R + Rounded( Splat<2>( a ) * FlipSigns( Swizzle<1, 0, 3, 2>( b ), true, false, false, true ) );
     vst1q_f32( Result, R );
 }
 
 inline void DivideQuaternion( const float* Q, float Length, float* Result ) noexcept
 {
+#if defined( __clang__ )
+    // The division itself: under -freciprocal-math clang multiplies by 1 / Length instead, even
+    // in this region.
+    float32x4_t Quotient;
+    __asm__( "fdiv %0.4s, %1.4s, %2.4s" : "=w"( Quotient ) : "w"( vld1q_f32( Q ) ), "w"( vdupq_n_f32( Length ) ) );
+    vst1q_f32( Result, Quotient );
+#else
     vst1q_f32( Result, vld1q_f32( Q ) / vdupq_n_f32( Length ) );
+#endif
 }
 
 // The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s.
 inline void RotationMatrix( const float* Q, float* Result ) noexcept
 {
     const float32x4_t V = vld1q_f32( Q );
-    const float32x4_t Squares = V * V;
+    const float32x4_t Squares = Rounded( V * V );
     const float32x4_t Diagonal = Swizzle<1, 0, 0, 3>( Squares ) + Swizzle<2, 2, 1, 3>( Squares );
     const float32x4_t D = vdupq_n_f32( 1.0f ) - ( Diagonal + Diagonal );
-    const float32x4_t Products = Swizzle<0, 1, 0, 3>( V ) * Swizzle<1, 2, 2, 3>( V ); // x y, y z, x z
-    const float32x4_t WProducts = Splat<3>( V ) * Swizzle<2, 0, 1, 3>( V );           // w z, w x, w y
+    const float32x4_t Products = Rounded( Swizzle<0, 1, 0, 3>( V ) * Swizzle<1, 2, 2, 3>( V ) ); // x y, y z, x z
+    const float32x4_t WProducts = Rounded( Splat<3>( V ) * Swizzle<2, 0, 1, 3>( V ) );           // w z, w x, w y
     const float32x4_t Plus = Products + WProducts;
     const float32x4_t Minus = Swizzle<2, 0, 1, 3>( Products ) - Swizzle<2, 0, 1, 3>( WProducts );
     const float32x4_t P = Plus + Plus;         // m1, m5, m6

@@ -14,8 +14,10 @@
 //
 // clang for other targets (ARM64) has no float_control: the region turns contraction off with
 // the standard pragma, whose DEFAULT in StrictFloatEnd.h gives the unit back its own mode, and
-// impl/Config.h stops a unit whose fast-math options the region could not keep off. Options that
-// show in no macro (-ffp-contract=fast, single fast-math options) are beyond any pragma there.
+// impl/Config.h stops a unit whose fast-math options the region could not keep off. Of the options
+// that show in no macro, -ffp-contract=fast fuses past the pragma (the products that feed sums
+// pass through tesk::Rounded against it) and reassociation (-funsafe-math-optimizations) is
+// beyond reach.
 //
 // g++ has no per-operation semantics: an inlined function is compiled with its caller's
 // options. Where the unit's options could change results (an FMA target, whose contraction
