@@ -7,6 +7,7 @@
 //   - over a sample of all floats and the sampler's angles: SinCos gives Sin's and Cos's bits,
 //     the sine is odd and the cosine even, bit for bit.
 // Prints each failure (up to 20) and exits 1 if there was any.
+#include "FloatBits.h"
 #include "TrigCases.h"
 
 #include <tesk_core/Random.h>
@@ -15,27 +16,12 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 
 namespace
 {
 
 using std::uint32_t;
-
-uint32_t Bits( float Value )
-{
-    uint32_t Word;
-    std::memcpy( &Word, &Value, sizeof Word );
-    return Word;
-}
-
-float FromBits( uint32_t Word )
-{
-    float Value;
-    std::memcpy( &Value, &Word, sizeof Value );
-    return Value;
-}
 
 int gFailures = 0;
 int gChecks = 0;

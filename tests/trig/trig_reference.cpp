@@ -17,6 +17,7 @@
 // Every result must have the reference's bits; SinCos must give Sin's and Cos's. Infinities
 // must give the NaN 0x7FC00000, a NaN itself quieted. Prints each failure (up to 20) and a
 // summary; exits 1 on any failure.
+#include "FloatBits.h"
 #include "TrigCases.h"
 
 #include <tesk_core/Trig.h>
@@ -31,7 +32,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
@@ -44,20 +44,6 @@ namespace
 
 using std::uint32_t;
 using std::uint64_t;
-
-uint32_t Bits( float Value )
-{
-    uint32_t Word;
-    std::memcpy( &Word, &Value, sizeof Word );
-    return Word;
-}
-
-float FromBits( uint32_t Word )
-{
-    float Value;
-    std::memcpy( &Value, &Word, sizeof Value );
-    return Value;
-}
 
 // What our functions must give for an infinity or a NaN.
 uint32_t NotANumberBits( uint32_t XBits )
