@@ -3,8 +3,9 @@
 # Arguments are passed to the test program (for example "[text]" or --reporter compact).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Installs only what this job needs (scripts/setup.sh main); scripts/test.sh installs the rest.
+# Installs only what this job needs (scripts/setup.sh main); scripts/test.sh installs the rest,
+# and its configure of the same preset asks for every tool of the suite again.
 scripts/setup.sh main
-cmake --preset linux
+cmake --preset linux -DTESK_REQUIRE_TEST_TOOLS=OFF
 cmake --build --preset linux --target tesk_core_test
 exec build/linux/tesk_core/test/tesk_core_test "$@"

@@ -6,8 +6,8 @@
 # lint, scripts/format.sh format, bench/run.sh bench.
 set -euo pipefail
 
-# scripts/run.sh: the test program, and what the configure of its preset (linux) asks for.
-main_packages=(cmake ninja-build g++ catch2 python3 valgrind)
+# scripts/run.sh: the test program (its configure leaves out the checks whose tools are missing).
+main_packages=(cmake ninja-build g++ catch2)
 # scripts/lint.sh: clang-tidy over a clang++ build with the benchmarks, cppcheck, and MinGW's
 # headers for the Windows sources.
 lint_packages=(cmake ninja-build g++ catch2 python3 git clang clang-tidy cppcheck g++-mingw-w64-x86-64-posix
