@@ -18,6 +18,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import wine_start  # noqa: E402
+
 TIMEOUT = 300  # seconds; a launcher that deadlocks fails here instead of hanging the suite
 
 
@@ -70,10 +73,14 @@ class Setup:
         """(exit status, stdout bytes, stderr bytes)."""
         if wrap:
             command = ["sh", "-c", wrap, "sh"] + command
-        result = subprocess.run(command, stdin=kwargs.pop("stdin", subprocess.DEVNULL),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env,
-                                timeout=TIMEOUT, **kwargs)
-        return result.returncode, result.stdout, result.stderr
+        stdin = kwargs.pop("stdin", subprocess.DEVNULL)
+
+        def once():
+            result = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env=self.env, timeout=TIMEOUT, **kwargs)
+            return result.returncode, result.stdout, result.stderr
+
+        return wine_start.run(once) if self.windows else once()
 
     def game_alone(self, *args):
         """Runs the fake game directly, without a launcher."""

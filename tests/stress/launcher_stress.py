@@ -24,6 +24,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import wine_start  # noqa: E402
+
 TIMEOUT = 1800  # seconds, for the largest runs under Wine
 
 
@@ -138,11 +141,15 @@ def repeated(installation, count):
     before = open_descriptors()
     started = time.monotonic()
     reports = set()
-    for index in range(count):
+    def launch():
         result = subprocess.run(installation.launcher_command("write", out_hex, err.hex()), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-        check(result.returncode == 0 and result.stdout == bytes(range(256)) and result.stderr == err,
-              "launch %d: status %d, stdout %r, stderr %r" % (index, result.returncode, result.stdout[:64], result.stderr))
+        return result.returncode, result.stdout, result.stderr
+
+    for index in range(count):
+        status, stdout, stderr = launch() if linux else wine_start.run(launch)
+        check(status == 0 and stdout == bytes(range(256)) and stderr == err,
+              "launch %d: status %d, stdout %r, stderr %r" % (index, status, stdout[:64], stderr))
         if linux:
             result = subprocess.run(installation.launcher_command("descriptors"), stdin=subprocess.DEVNULL,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
