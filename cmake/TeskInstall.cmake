@@ -33,6 +33,12 @@ install(FILES "${PROJECT_BINARY_DIR}/tesk_coreConfig.cmake" "${PROJECT_BINARY_DI
 # pkg-config: tesk_core.pc for an optimised build, tesk_cored.pc for a Debug one (the library's
 # postfix), so that a Debug build installed beside a release one leaves tesk_core.pc alone.
 set(TESK_PC_FILE "tesk_core$<$<CONFIG:Debug>:d>.pc")
+# On ELF the symbol that pulls gdb's script into the program (tesk_core/src/GdbScripts.cpp).
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(TESK_PC_LINK_OPTIONS "-Wl,-u,tesk_core_gdb_scripts ")
+else()
+    set(TESK_PC_LINK_OPTIONS "")
+endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/tesk_core.pc.in" "${PROJECT_BINARY_DIR}/tesk_core.pc.in" @ONLY)
 file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${TESK_PC_FILE}"
     INPUT "${PROJECT_BINARY_DIR}/tesk_core.pc.in")
@@ -40,6 +46,12 @@ install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${TESK_PC_FILE}"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT library)
 
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tesk_core" COMPONENT library)
+
+# The debuggers' views of the math types: gdb's and lldb's script and Visual Studio's .natvis
+# (the package's config hands this copy to cl's and clang-cl's linker).
+install(FILES "${PROJECT_SOURCE_DIR}/tesk_core/debugger/tesk_core_printers.py"
+    "${PROJECT_SOURCE_DIR}/tesk_core/debugger/tesk_core.natvis"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/tesk_core/debugger" COMPONENT library)
 
 foreach(program tesk_core_test velmarith_win_console)
     if(TARGET ${program})

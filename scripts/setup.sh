@@ -29,6 +29,8 @@ test_packages=(
     locales
     # The trigonometry's checks against MPFR; the RISC-V 64 build (run under qemu-user).
     libmpfr-dev g++-riscv64-linux-gnu
+    # The debuggers' views of the math types: gdb, and lldb with its Python module.
+    gdb lldb-14 python3-lldb-14
 )
 
 [ $# -gt 0 ] || set -- test
