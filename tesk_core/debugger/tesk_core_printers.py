@@ -207,7 +207,7 @@ if gdb is not None:
                 yield "row %d" % index, gdb.Value(struct.pack("<%dI" % self.size, *row), row_type)
 
     class _GdbPrinters(gdb.printing.PrettyPrinter):
-        """One subprinter per type, so that "disable pretty-printer global tesk_core;tesk::CMatrix4f"
+        """One subprinter per type, so that "disable pretty-printer .* tesk_core;tesk::CMatrix4f"
         turns one off. gdb's MI shows a value with a children method as "{...}", so a printer has
         one only while print tesk-core-children is on."""
 
@@ -279,9 +279,11 @@ class LldbVectorChildren:
         return self.components.index(name) if name in self.components else -1
 
     def get_child_at_index(self, index):
+        import lldb
+
         if not 0 <= index < len(self.components):
             return None
-        float_type = self.valobj.GetTarget().GetBasicType(_lldb_float())
+        float_type = self.valobj.GetTarget().GetBasicType(lldb.eBasicTypeFloat)
         return _lldb_object(self.valobj).CreateChildAtOffset(self.components[index], 4 * index, float_type)
 
     def has_children(self):
@@ -313,19 +315,13 @@ class LldbMatrixChildren:
         target = self.valobj.GetTarget()
         row_type = target.FindFirstType("tesk::CVector3f" if self.size == 3 else "tesk::CVector4f")
         if not row_type.IsValid():
-            row_type = target.GetBasicType(_lldb_float()).GetArrayType(self.size)
+            row_type = target.GetBasicType(lldb.eBasicTypeFloat).GetArrayType(self.size)
         row = matrix_rows(bits, self.size)[index]
         data = lldb.SBData.CreateDataFromUInt32Array(lldb.eByteOrderLittle, 4, row)
         return self.valobj.CreateValueFromData("row %d" % index, data, row_type)
 
     def has_children(self):
         return True
-
-
-def _lldb_float():
-    import lldb
-
-    return lldb.eBasicTypeFloat
 
 
 def __lldb_init_module(debugger, internal_dict):
