@@ -29,6 +29,8 @@ test_packages=(
     locales
     # The trigonometry's checks against MPFR; the RISC-V 64 build (run under qemu-user).
     libmpfr-dev g++-riscv64-linux-gnu
+    # lld-link, for cl's /FAILIFMISMATCH check of the TESK_PORTABLE_TRIG choice (trig.link_check_msvc).
+    lld
 )
 
 [ $# -gt 0 ] || set -- test
