@@ -10,7 +10,8 @@ Usage:
       orders; -ffast-math regroups a sum; x86-64, ARM64 and RISC-V 64 make different NaNs.
   check_rules.py runtimes WORK_DIR WINE_RUNNER WINE_PREFIX
       the C runtime's float functions of glibc and of MinGW-w64 (under Wine) over the same
-      arguments: every one but sqrtf differs somewhere, and tesk::Sin nowhere.
+      arguments: every one but sqrtf differs somewhere, and tesk::Sin nowhere; MinGW's sinf and
+      cosf follow the x87 rounding control, except inside tesk::CStrictFloatScope.
   check_rules.py figures WORK_DIR
       both (Wine with a prefix of its own in WORK_DIR), and the library versions whose digests
       changed, from git: the figures of docs/determinism.md.
@@ -234,6 +235,22 @@ def check_runtimes(work, runner, prefix):
         report.append("%s %d%s" % (function, len(differing), example))
     print("runtimes: of %d arguments in [0, 8), glibc and MinGW differ in: %s" %
           (len(glibc_lines["sqrtf"]), "; ".join(report)))
+
+    # The x87 rounding control, which MinGW's sinf and cosf follow and CStrictFloatScope sets.
+    counts = {}
+    for name, cxx, command in (("glibc", native, []), ("MinGW", mingw + " -static", [runner, prefix])):
+        program = build(cxx, "x87_rounding.cpp", os.path.join(work, "x87_rounding-" + name + (
+            ".exe" if name == "MinGW" else "")), STRICT)
+        words = run(command + [program], "running " + program).split()
+        counts[name] = [int(word) for word in words[1:4]] + [int(words[5])]
+    (outside, inside, after, total), glibc_counts = counts["MinGW"], counts["glibc"]
+    if outside == 0 or inside != 0 or after != outside or glibc_counts[:3] != [0, 0, 0]:
+        fail("runtimes: with the x87 rounding downward, MinGW's sines and cosines of large arguments change in %d "
+             "pairs outside the scope, %d inside, %d after; glibc's in %s: expected some outside and after, none "
+             "inside, none for glibc" % (outside, inside, after, glibc_counts[:3]))
+    else:
+        print("runtimes: with the x87 rounding downward, %d of %d sine and cosine pairs from 2^61 up change with "
+              "MinGW (none with glibc), none inside tesk::CStrictFloatScope" % (outside, total))
 
 
 def digest_history():

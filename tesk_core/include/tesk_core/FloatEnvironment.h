@@ -11,10 +11,10 @@
 //
 // What each target has, and what the scope sets:
 // - x86-64: MXCSR's rounding control, flush-to-zero and denormals-are-zero. With g++ and clang
-//   (MinGW too) also the x87 control word's rounding control: MinGW's sinf and cosf, which the
-//   default build's rotations from angles take, run on the x87 and change with its rounding
-//   from |x| = 2^63. cl's code on x64 does not use the x87. The x87 precision control is left
-//   alone.
+//   (MinGW too) also the x87 control word's rounding control: MinGW's sinf, cosf and sincosf,
+//   which the default build's rotations from angles take, run on the x87 and change with its
+//   rounding from |x| = 2^61 (docs/determinism.md). cl's code on x64 does not use the x87. The
+//   x87 precision control is left alone.
 // - ARM64: FPCR's rounding mode, flush-to-zero (FZ) and, where the CPU has them, flush of inputs
 //   (FIZ).
 // - RISC-V: the rounding mode frm; RISC-V has no flush mode.
