@@ -677,8 +677,9 @@ TESK_TRIG_NOINLINE void SinCosLarger( float X, float& S, float& C ) noexcept
 extern "C"
 {
     extern const int
-        tesk_core_library_built_without_TESK_PORTABLE_TRIG__rebuild_it_with_the_option_or_drop_the_definition;
-    const int tesk_core_library_built_without_TESK_PORTABLE_TRIG__rebuild_it_with_the_option_or_drop_the_definition = 1;
+        tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition;
+    const int tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition =
+        1;
 }
 #else
 #if defined( _MSC_VER )
@@ -687,9 +688,9 @@ extern "C"
 extern "C"
 {
     extern const int
-        tesk_core_library_built_with_TESK_PORTABLE_TRIG__compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
+        tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
     const int
-        tesk_core_library_built_with_TESK_PORTABLE_TRIG__compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without =
+        tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without =
             0;
 }
 #endif

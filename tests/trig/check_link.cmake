@@ -10,9 +10,9 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
 # What the linker must say is missing when a unit of this choice meets a library of the other.
-set(symbol_ON "tesk_core_library_built_without_TESK_PORTABLE_TRIG__rebuild_it_with_the_option_or_drop_the_definition")
+set(symbol_ON "tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition")
 set(symbol_OFF
-    "tesk_core_library_built_with_TESK_PORTABLE_TRIG__compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without")
+    "tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without")
 
 # Each unit: name, choice, its definition (none for the plain OFF).
 set(units "ON-1|ON|-DTESK_PORTABLE_TRIG=1" "ON-bare|ON|-DTESK_PORTABLE_TRIG" "OFF-undefined|OFF|" "OFF-0|OFF|-DTESK_PORTABLE_TRIG=0")

@@ -102,7 +102,7 @@ list(REMOVE_ITEM flags -DTESK_PORTABLE_TRIG=1)
 execute_process(COMMAND "${CXX}" -std=c++17 -O2 "${game}/main.cpp" "${game}/draw.cpp" ${flags}
         -o "${WORK}/mismatched-game"
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-set(symbol tesk_core_library_built_with_TESK_PORTABLE_TRIG__compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without)
+set(symbol tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without)
 if(status EQUAL 0 OR NOT output MATCHES "${symbol}")
     message(FATAL_ERROR "FAIL: units without TESK_PORTABLE_TRIG against the library built with it: "
         "status ${status}, expected a failure for want of ${symbol}:\n${output}")

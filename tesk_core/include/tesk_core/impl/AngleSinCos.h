@@ -11,8 +11,8 @@
 // would differ between units. A unit that includes this header therefore refers to a symbol
 // that only a library built with the same choice defines, named for the fix: linking units and
 // a library that disagree fails with "undefined reference to
-// tesk_core_library_built_without_TESK_PORTABLE_TRIG__rebuild_it_with_the_option_or_drop_the_definition"
-// (or ..._built_with_TESK_PORTABLE_TRIG__...); with cl and clang-cl the linker's
+// tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition"
+// (or ..._built_with_TESK_PORTABLE_TRIG_so_...); with cl and clang-cl the linker's
 // /FAILIFMISMATCH check on "TESK_PORTABLE_TRIG_of_tesk_core_and_every_unit_must_agree".
 #pragma once
 
@@ -61,19 +61,19 @@
 // reaches the linker; the name differs with the choice, so units of both choices keep both.
 #if TESK_PORTABLE_TRIG_CHOICE
 extern "C" const int
-    tesk_core_library_built_without_TESK_PORTABLE_TRIG__rebuild_it_with_the_option_or_drop_the_definition;
+    tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition;
 namespace tesk::impl
 {
 __attribute__( ( used ) ) inline const int* const PortableTrigOnLinkCheck =
-    &tesk_core_library_built_without_TESK_PORTABLE_TRIG__rebuild_it_with_the_option_or_drop_the_definition;
+    &tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition;
 } // namespace tesk::impl
 #else
 extern "C" const int
-    tesk_core_library_built_with_TESK_PORTABLE_TRIG__compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
+    tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
 namespace tesk::impl
 {
 __attribute__( ( used ) ) inline const int* const PortableTrigOffLinkCheck =
-    &tesk_core_library_built_with_TESK_PORTABLE_TRIG__compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
+    &tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
 } // namespace tesk::impl
 #endif
 #endif
