@@ -23,10 +23,11 @@
 // - elsewhere (or with TESK_FLOAT_ENVIRONMENT_CFENV defined): <cfenv>'s rounding mode alone; a
 //   flush mode there is neither seen nor changed.
 //
-// The environment is no dependency the compiler sees: the ends of a scope order memory
-// accesses, so a computation that reads its operands from memory inside the scope and stores its
-// results there (a simulation step on its state) runs inside it. Constants may be folded at
-// compile time, and values that stay in registers across an end of the scope are not tied to it.
+// The environment is no dependency the compiler sees: where a scope changes it, each write of a
+// control register orders memory accesses, so a computation that reads its operands from memory
+// inside the scope and stores its results there (a simulation step on its state) runs inside it.
+// Constants may be folded at compile time, and values that stay in registers across an end of
+// the scope are not tied to it.
 #pragma once
 
 #include "tesk_core/impl/Language.h"
