@@ -20,6 +20,12 @@ install(EXPORT tesk_coreTargets
     NAMESPACE tesk_core::
     DESTINATION "${TESK_INSTALL_CMAKEDIR}" COMPONENT library)
 
+# ON or OFF, whichever spelling the option was given in.
+if(TESK_PORTABLE_TRIG)
+    set(TESK_CORE_PORTABLE_TRIG ON)
+else()
+    set(TESK_CORE_PORTABLE_TRIG OFF)
+endif()
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/tesk_coreConfig.cmake.in"
     "${PROJECT_BINARY_DIR}/tesk_coreConfig.cmake"
     INSTALL_DESTINATION "${TESK_INSTALL_CMAKEDIR}")

@@ -31,6 +31,8 @@ test_packages=(
     libmpfr-dev g++-riscv64-linux-gnu
     # The debuggers' views of the math types: gdb, and lldb with its Python module.
     gdb lldb-14 python3-lldb-14
+    # lld-link, for cl's /FAILIFMISMATCH check of the TESK_PORTABLE_TRIG choice (trig.link_check_msvc).
+    lld
 )
 
 [ $# -gt 0 ] || set -- test

@@ -672,21 +672,26 @@ TESK_TRIG_NOINLINE void SinCosLarger( float X, float& S, float& C ) noexcept
 // defined, so a unit that chose otherwise does not link.
 #if defined( TESK_PORTABLE_TRIG ) && TESK_PORTABLE_TRIG
 #if defined( _MSC_VER )
-#pragma detect_mismatch( "TESK_PORTABLE_TRIG", "1" )
+#pragma detect_mismatch( "TESK_PORTABLE_TRIG_of_tesk_core_and_every_unit_must_agree", "1" )
 #endif
 extern "C"
 {
-    extern const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON;
-    const int tesk_core_built_with_TESK_PORTABLE_TRIG_ON = 1;
+    extern const int
+        tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition;
+    const int tesk_core_library_built_without_TESK_PORTABLE_TRIG_so_rebuild_it_with_the_option_or_drop_the_definition =
+        1;
 }
 #else
 #if defined( _MSC_VER )
-#pragma detect_mismatch( "TESK_PORTABLE_TRIG", "0" )
+#pragma detect_mismatch( "TESK_PORTABLE_TRIG_of_tesk_core_and_every_unit_must_agree", "0" )
 #endif
 extern "C"
 {
-    extern const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF;
-    const int tesk_core_built_with_TESK_PORTABLE_TRIG_OFF = 0;
+    extern const int
+        tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without;
+    const int
+        tesk_core_library_built_with_TESK_PORTABLE_TRIG_so_compile_every_unit_with_TESK_PORTABLE_TRIG_1_or_rebuild_it_without =
+            0;
 }
 #endif
 

@@ -428,7 +428,7 @@ def check_msvc_preprocessor(prefix, work):
     shutil.copytree(STUBS, stubs)
     # Headers that the preprocessor only has to find (arm_neon.h too, so that a choice of the NEON
     # kernels shows as such).
-    for name in ("stddef.h", "emmintrin.h", "arm_neon.h", "string", "iosfwd"):
+    for name in ("stddef.h", "emmintrin.h", "arm_neon.h", "string", "iosfwd", "xmmintrin.h", "intrin.h", "atomic"):
         open(os.path.join(stubs, name), "w").close()
     unit = os.path.join(work, "cl_unit.cpp")
     with open(unit, "w") as out:

@@ -6,6 +6,9 @@
 // Infinities and NaNs give a NaN (a NaN argument comes back quieted, an infinity gives the
 // default NaN 0x7FC00000); Sin keeps the sign of zero, Cos( +-0 ) is 1. They are computed out of
 // line, in double arithmetic in a fixed order, so the options of the calling unit play no part.
+// The thread's floating-point environment can: these are the results of the strict one
+// (tesk_core/FloatEnvironment.h); under another rounding mode any of them may differ, under
+// flush-to-zero or denormals-are-zero one of a denormal argument.
 #pragma once
 
 #include "tesk_core/impl/Language.h"
