@@ -8,9 +8,10 @@ include(CMakePackageConfigHelpers)
 
 set(TESK_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tesk_core")
 
+# The include directory reaches the exported target through the library's own
+# $<INSTALL_INTERFACE:include>: an INCLUDES DESTINATION here would list it a second time.
 install(TARGETS tesk_core EXPORT tesk_coreTargets
-    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT library
-    INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT library)
 # impl/Avx.h and impl/KernelSets.h declare the library's own kernels, for the library and its
 # checks only.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/tesk_core/include/" "${PROJECT_BINARY_DIR}/tesk_core/include/"
@@ -41,9 +42,26 @@ install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/$<CONFIG>/${TESK_PC_FILE}"
 
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tesk_core" COMPONENT library)
 
+# The programs install from an optimised configuration only: a Debug build installed into the
+# prefix of a release one, for its libtesk_cored.a, leaves the release programs in place.
+get_property(_tesk_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(_tesk_multi_config)
+    set(_tesk_program_configs ${CMAKE_CONFIGURATION_TYPES})
+else()
+    set(_tesk_program_configs ${CMAKE_BUILD_TYPE})
+endif()
+set(_tesk_install_programs ON)
+if(_tesk_program_configs)
+    list(FILTER _tesk_program_configs EXCLUDE REGEX "^[Dd][Ee][Bb][Uu][Gg]$")
+    if(NOT _tesk_program_configs)
+        set(_tesk_install_programs OFF)
+    endif()
+    set(_tesk_program_configs CONFIGURATIONS ${_tesk_program_configs})
+endif()
 foreach(program tesk_core_test velmarith_win_console)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
+    if(TARGET ${program} AND _tesk_install_programs)
+        install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs
+            ${_tesk_program_configs})
     endif()
 endforeach()
 
@@ -67,7 +85,7 @@ endif()
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL library)
-if(TARGET tesk_core_test OR TARGET velmarith_win_console)
+if((TARGET tesk_core_test OR TARGET velmarith_win_console) AND _tesk_install_programs)
     list(APPEND CPACK_COMPONENTS_ALL programs)
 endif()
 set(CPACK_ARCHIVE_LIBRARY_FILE_NAME "tesk_core-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
