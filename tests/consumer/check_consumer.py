@@ -280,12 +280,28 @@ def check_program(platform, directory, name, expected):
     return True
 
 
+def unity_sources(directory, target):
+    """The sources a target's unity units include, by file name."""
+    text = "".join(open(path).read() for path in
+                   glob.glob(os.path.join(directory, "CMakeFiles", target + ".dir", "**", "unity_*_cxx.cxx"), recursive=True))
+    return sorted(set(re.findall(r'#include "[^"]*/(\w+\.cpp)"', text)))
+
+
 def check_consumer_build(platform, directory, what):
     ok = check_program(platform, directory, "consumer", "tesk_core works\n")
     ok = check_program(platform, directory, "consumer_own_names", "names: both\n") and ok
+    # The unity units must hold what the README's two ways say, or the builds prove nothing.
+    for target, wanted in (("consumer_unity", ["unity_main.cpp", "unity_own_names.cpp", "unity_tesk_names.cpp"]),
+                           ("consumer_unity_alone", ["unity_global_names.cpp", "unity_main.cpp"])):
+        included = unity_sources(directory, target)
+        if included != wanted:
+            problem("%s %s: %s's unity units include %s, expected %s" % (platform.name, what, target, included, wanted))
+            ok = False
+        ok = check_program(platform, directory, target, "unity: both\n") and ok
     if ok:
-        print("%s %s: the consumer works, and a unit with its own CString, CVector3f and AlmostEqual "
-              "uses ours as tesk:: names" % (platform.name, what))
+        print("%s %s: the consumer works; units with their own CString, CVector3f, AlmostEqual and int32 use ours "
+              "as tesk:: names, alone and in unity builds (TESK_NO_GLOBAL_NAMES for the target, or the unit "
+              "outside the unity unit)" % (platform.name, what))
 
 
 def plugin_exports(platform, directory):
