@@ -1,6 +1,7 @@
 # Installs the library with its headers, its licence, a CMake package (find_package(tesk_core
 # CONFIG) and tesk_core::tesk_core) and a pkg-config file (component "library"), and the
-# programs that were built (component "programs"). CPack makes one archive of each component:
+# programs that were built, from an optimised configuration (component "programs"). CPack makes
+# one archive of each component:
 # tesk_core-<version>-Linux.tar.gz (-win64.zip) holds the library alone, and
 # tesk_core-<version>-Linux-programs.tar.gz the test program and the launcher.
 include(GNUInstallDirs)

@@ -3,14 +3,22 @@
 
 Usage: check_consumer.py CMAKE SOURCE_DIR BUILD_DIR WORK_DIR TOOLCHAIN_OR_EMPTY -- [EMULATOR...]
 
-Installs BUILD_DIR into a fresh prefix, beside a Debug build of the library alone, and checks:
+Installs BUILD_DIR into a fresh prefix, then a Debug build of the library (and the launcher)
+into the same prefix, and checks:
 
-- what the prefix holds (impl/Avx.h and impl/KernelSets.h not), each pkg-config file naming its own library;
+- what the prefix holds (impl/Avx.h and impl/KernelSets.h not), each pkg-config file naming its
+  own library, the include directory exported once, and bin/ still holding the release programs;
 - which library every configuration of a game links: Ninja Multi-Config's Release, MinSizeRel,
   RelWithDebInfo, Debug and one of the game's own, single-config Release, Debug and none;
 - the consumer project (tests/consumer/installed) built and run in Release and Debug (and,
-  natively, with clang++ and no build type): the library in a shared object, and a unit with
-  global names of its own that uses ours as tesk:: names (TESK_NO_GLOBAL_NAMES);
+  natively, with clang++ and no build type), found through CMAKE_PREFIX_PATH alone (in a cross
+  build too): units with global names of their own that use ours as tesk:: names
+  (TESK_NO_GLOBAL_NAMES), alone and in unity builds; the library in a plugin built with hidden
+  visibility, which must export none of our symbols and agree with its host's own copy of the
+  library; natively also a plugin of a library built with TESK_HIDDEN_SYMBOLS off, which must
+  link and export ours;
+- for MinGW, a toolchain file of a game's own (tests/consumer/game-mingw-w64.cmake) finding the
+  package through CMAKE_PREFIX_PATH;
 - units with a game's floating-point options (-ffast-math at the x86-64 baseline, x86-64-v3 and
   -march=native; on ARM64) through CMake and through pkg-config, with the build's compiler and,
   natively, clang++ and the ARM64 cross compilers under qemu: each must digest the header math
