@@ -14,14 +14,17 @@ typedef long int32;
 #include <tesk_core/Types.h>
 #include <tesk_core/Vector.h>
 
+#include <cstring>
+
+// The same as own_names.cpp's.
 class CString
 {
 public:
-    explicit CString( int32 Length ) : m_Length( Length ) {}
-    int32 GetLength() const { return m_Length; }
+    explicit CString( const char* Text ) : m_Text( Text ) {}
+    const char* GetText() const { return m_Text; }
 
 private:
-    int32 m_Length;
+    const char* m_Text;
 };
 
 struct CVector3f
@@ -33,9 +36,9 @@ struct CVector3f
 
 bool OwnNamesWork()
 {
-    const CString Own( 3 );
+    const CString Own( "own" );
     const CVector3f OwnVector = { 1.0, 2.0, 3.0 };
     const tesk::CString Ours( "ours" );
-    return std::is_same<int32, long>::value && Own.GetLength() == 3 && OwnVector.z == 3.0 && Ours.GetSize() == 4 &&
-           sizeof( tesk::int32 ) == 4;
+    return std::is_same<int32, long>::value && std::strcmp( Own.GetText(), "own" ) == 0 &&
+           OwnVector.x + OwnVector.y + OwnVector.z == 6.0 && Ours.GetSize() == 4 && sizeof( tesk::int32 ) == 4;
 }
