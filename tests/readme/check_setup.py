@@ -6,7 +6,8 @@ Usage: check_setup.py SOURCE_DIR WORK_DIR
 Each case runs `scripts/setup.sh main` with a PATH of its own: links to the shell's utilities and
 to the tools the case has, and, where the case has apt, stubs of apt-get and sudo that record
 their arguments. No dpkg-query anywhere: the job's own tools must be found as they are. With
-Catch2 hidden (a private mount namespace, where the system allows one) it must be installed too.
+Catch2 hidden (by a mount in a private mount namespace, where the system allows one) it must be
+installed too.
 """
 import os
 import shutil
@@ -38,11 +39,14 @@ def write(path, text):
     os.chmod(path, 0o755)
 
 
-def namespaces_work():
-    """Whether a private mount namespace can hide a directory here (unshare -rm)."""
+def unshare():
+    """The command that gives a private mount namespace here, or None: root needs no user
+    namespace (none may be made inside a chroot), others map themselves to root in one."""
     if not shutil.which("unshare") or not os.path.isdir(CATCH2_DIR):
-        return False
-    return subprocess.run(["unshare", "-rm", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        return None
+    command = [shutil.which("unshare"), "-m" if os.geteuid() == 0 else "-rm"]
+    works = subprocess.run(command + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    return command if works else None
 
 
 def run_case(source, work, case):
@@ -63,8 +67,8 @@ def run_case(source, work, case):
     if "Catch2" in name:
         empty = os.path.join(directory, "empty")
         os.makedirs(empty)
-        command = [shutil.which("unshare"), "-rm", "bash", "-c", 'mount --bind "$1" "$2" && shift 2 && exec "$@"', "hide", empty,
-                   CATCH2_DIR] + command
+        command = unshare() + ["bash", "-c", 'mount --bind "$1" "$2" && shift 2 && exec "$@"', "hide", empty,
+                               CATCH2_DIR] + command
     env = {"PATH": bin_dir, "HOME": directory, "LC_ALL": "C"}
     result = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                             timeout=60)
@@ -91,8 +95,8 @@ def main():
     if missing:
         sys.exit("FAIL: not found on PATH: %s" % ", ".join(missing))
     cases = CASES
-    if not namespaces_work():
-        print("note: no private mount namespace here (unshare -rm): the case with Catch2 missing is not run")
+    if not unshare():
+        print("note: no private mount namespace here (unshare): the case with Catch2 missing is not run")
         cases = [case for case in CASES if "Catch2" not in case[0]]
     failures = [message for message in (run_case(source, work, case) for case in cases) if message]
     if failures:
