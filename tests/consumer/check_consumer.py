@@ -17,8 +17,8 @@ into the same prefix, and checks:
   visibility, which must export none of our symbols and agree with its host's own copy of the
   library; natively also a plugin of a library built with TESK_HIDDEN_SYMBOLS off, which must
   link and export ours;
-- for MinGW, a toolchain file of a game's own (tests/consumer/game-mingw-w64.cmake) finding the
-  package through CMAKE_PREFIX_PATH;
+- for MinGW, a toolchain file of a game's own (tests/consumer/game-mingw-w64.cmake), and the
+  project's with the environment's CMAKE_PREFIX_PATH, finding the package;
 - units with a game's floating-point options (-ffast-math at the x86-64 baseline, x86-64-v3 and
   -march=native; on ARM64) through CMake and through pkg-config, with the build's compiler and,
   natively, clang++ and the ARM64 cross compilers under qemu: each must digest the header math
@@ -561,17 +561,24 @@ def check_msvc_preprocessor(prefix, work):
 # ---- versions, archives ---------------------------------------------------------------------
 
 
-def check_game_toolchain(cmake, prefix, work):
-    """A MinGW build with a toolchain file of the game's own (the target's root alone, plus the
-    line the README asks for) finds the package through CMAKE_PREFIX_PATH."""
-    directory = os.path.join(work, "game-toolchain")
-    output = run(cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-G", "Ninja", "-DREQUEST=0.2",
-                 "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(HERE, "game-mingw-w64.cmake"), "-DCMAKE_PREFIX_PATH=" + prefix)
-    if not re.search(r"found=(1|TRUE|ON)\b", output):
-        problem("a game's own MinGW toolchain with CMAKE_PREFIX_PATH=%s does not find the package: %s" %
-                (prefix, re.search(r"tesk_core 0.2: .*", output).group(0)))
-    else:
-        print("a game's own MinGW toolchain finds the package through CMAKE_PREFIX_PATH")
+def check_cross_prefix_path(cmake, prefix, work, toolchain):
+    """MinGW builds find the package through CMAKE_PREFIX_PATH: with a toolchain file of the
+    game's own (the target's root alone, plus the line the README asks for), and with the
+    project's toolchain when the prefix comes from the environment's CMAKE_PREFIX_PATH."""
+    ways = (("a game's own MinGW toolchain with -DCMAKE_PREFIX_PATH", os.path.join(HERE, "game-mingw-w64.cmake"),
+             ["-DCMAKE_PREFIX_PATH=" + prefix], None),
+            ("the project's MinGW toolchain with the environment's CMAKE_PREFIX_PATH", toolchain, [],
+             dict(os.environ, CMAKE_PREFIX_PATH=prefix)))
+    for index, (what, toolchain_file, options, env) in enumerate(ways):
+        directory = os.path.join(work, "cross-prefix-%d" % index)
+        status, output = quiet([cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-G", "Ninja",
+                                "-DREQUEST=0.2", "-DCMAKE_TOOLCHAIN_FILE=" + toolchain_file, *options], env=env)
+        found = re.search(r"tesk_core 0.2: found=(\w*)", output)
+        if status != 0 or not found or found.group(1) not in ("1", "TRUE", "ON"):
+            problem("%s (%s) does not find the package: status %d, %s" %
+                    (what, prefix, status, found.group(0) if found else output[-1000:]))
+        else:
+            print("%s finds the package" % what)
 
 
 def check_versions(cmake, prefix, work):
@@ -706,7 +713,7 @@ def main():
 
     check_versions(cmake, prefix, work)
     if windows:
-        check_game_toolchain(cmake, prefix, work)
+        check_cross_prefix_path(cmake, prefix, work, toolchain)
     check_cpack(build_dir, work, windows)
     if failures:
         sys.exit("FAIL: %d problem(s):\n  %s" % (len(failures), "\n  ".join(failures)))
