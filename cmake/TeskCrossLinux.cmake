@@ -2,8 +2,11 @@
 # for the target triple, and the target's qemu-user to run its programs (no binfmt_misc here:
 # each program is started through the emulator). Without qemu the build still configures and
 # leaves the tests out.
+include(${CMAKE_CURRENT_LIST_DIR}/TeskCrossPrefixes.cmake)
+
 macro(tesk_cross_linux triple qemu)
     set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+    tesk_cross_prefixes()
     set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
     set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
     set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

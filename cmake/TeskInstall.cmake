@@ -1,6 +1,7 @@
 # Installs the library with its headers, its licence, a CMake package (find_package(tesk_core
 # CONFIG) and tesk_core::tesk_core) and a pkg-config file (component "library"), and the
-# programs that were built (component "programs"). CPack makes one archive of each component:
+# programs that were built, from an optimised configuration (component "programs"). CPack makes
+# one archive of each component:
 # tesk_core-<version>-Linux.tar.gz (-win64.zip) holds the library alone, and
 # tesk_core-<version>-Linux-programs.tar.gz the test program and the launcher.
 include(GNUInstallDirs)
@@ -8,9 +9,10 @@ include(CMakePackageConfigHelpers)
 
 set(TESK_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/tesk_core")
 
+# The include directory reaches the exported target through the library's own
+# $<INSTALL_INTERFACE:include>: an INCLUDES DESTINATION here would list it a second time.
 install(TARGETS tesk_core EXPORT tesk_coreTargets
-    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT library
-    INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT library)
 # impl/Avx.h and impl/KernelSets.h declare the library's own kernels, for the library and its
 # checks only.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/tesk_core/include/" "${PROJECT_BINARY_DIR}/tesk_core/include/"
@@ -59,9 +61,26 @@ install(FILES "${PROJECT_SOURCE_DIR}/tesk_core/debugger/tesk_core_printers.py"
     "${PROJECT_SOURCE_DIR}/tesk_core/debugger/tesk_core.natvis"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/tesk_core/debugger" COMPONENT library)
 
+# The programs install from an optimised configuration only: a Debug build installed into the
+# prefix of a release one, for its libtesk_cored.a, leaves the release programs in place.
+get_property(_tesk_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(_tesk_multi_config)
+    set(_tesk_program_configs ${CMAKE_CONFIGURATION_TYPES})
+else()
+    set(_tesk_program_configs ${CMAKE_BUILD_TYPE})
+endif()
+set(_tesk_install_programs ON)
+if(_tesk_program_configs)
+    list(FILTER _tesk_program_configs EXCLUDE REGEX "^[Dd][Ee][Bb][Uu][Gg]$")
+    if(NOT _tesk_program_configs)
+        set(_tesk_install_programs OFF)
+    endif()
+    set(_tesk_program_configs CONFIGURATIONS ${_tesk_program_configs})
+endif()
 foreach(program tesk_core_test velmarith_win_console)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
+    if(TARGET ${program} AND _tesk_install_programs)
+        install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs
+            ${_tesk_program_configs})
     endif()
 endforeach()
 
@@ -85,7 +104,7 @@ endif()
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL library)
-if(TARGET tesk_core_test OR TARGET velmarith_win_console)
+if((TARGET tesk_core_test OR TARGET velmarith_win_console) AND _tesk_install_programs)
     list(APPEND CPACK_COMPONENTS_ALL programs)
 endif()
 set(CPACK_ARCHIVE_LIBRARY_FILE_NAME "tesk_core-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")

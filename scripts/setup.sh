@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that an entry point needs, if any are missing.
-# Non-interactive; uses sudo when not run as root.
+# Non-interactive; uses sudo when not run as root. The main job's tools (CMake 3.25, Ninja, g++,
+# Catch2 2.x) are looked for themselves, wherever they came from; where apt-get is missing it
+# says what to install and stops.
 #   scripts/setup.sh [main|test|lint|format|bench]...   (no argument: test, which is everything)
 # Each entry point installs its own: scripts/run.sh main, scripts/test.sh test, scripts/lint.sh
 # lint, scripts/format.sh format, bench/run.sh bench.
@@ -54,13 +56,63 @@ for entry in "$@"; do
     esac
 done
 
+# The main job's tools are checked directly (a machine may have them from elsewhere, or have no
+# dpkg at all); every other package through dpkg.
+cmake_ok() {
+    local version
+    version=$(cmake --version 2>/dev/null | sed -n '1s/^cmake version \([0-9.]*\).*/\1/p')
+    [ -n "$version" ] && [ "$(printf '%s\n' 3.25 "$version" | sort -V | head -n 1)" = 3.25 ]
+}
+# Catch2 2.13 or a later 2.x as a CMake package: in CMAKE_PREFIX_PATH or the usual prefixes.
+catch2_ok() {
+    local prefix file version
+    local IFS=:
+    for prefix in ${CMAKE_PREFIX_PATH:-} /usr/local /usr; do
+        for file in "$prefix"/lib/cmake/Catch2/Catch2ConfigVersion.cmake "$prefix"/lib64/cmake/Catch2/Catch2ConfigVersion.cmake \
+            "$prefix"/lib/*/cmake/Catch2/Catch2ConfigVersion.cmake "$prefix"/share/cmake/Catch2/Catch2ConfigVersion.cmake; do
+            [ -f "$file" ] || continue
+            version=$(sed -n 's/^set(PACKAGE_VERSION "\([0-9.]*\)")$/\1/p' "$file")
+            case "$version" in
+                2.1[3-9]* | 2.[2-9][0-9]*) return 0 ;;
+            esac
+        done
+    done
+    return 1
+}
+installed() {
+    case "$1" in
+        cmake) cmake_ok ;;
+        ninja-build) command -v ninja >/dev/null ;;
+        g++) command -v g++ >/dev/null ;;
+        catch2) catch2_ok ;;
+        *) command -v dpkg-query >/dev/null &&
+            dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' ;;
+    esac
+}
+# What to install where Debian's tools are missing.
+wanted() {
+    case "$1" in
+        cmake) echo "CMake 3.25 or later (cmake)" ;;
+        ninja-build) echo "Ninja (ninja)" ;;
+        g++) echo "the GNU C++ compiler (g++), C++17" ;;
+        catch2) echo "Catch2 2.13 or a later 2.x, with its CMake package (Catch2Config.cmake)" ;;
+        *) echo "Debian 12's package $1" ;;
+    esac
+}
+
 missing=()
 for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
+    installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+    echo "setup.sh: no apt-get here to install what is missing; install these with the system's own tools:" >&2
+    for package in "${missing[@]}"; do
+        echo "  - $(wanted "$package")" >&2
+    done
+    exit 1
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=()

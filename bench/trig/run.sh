@@ -41,7 +41,7 @@ for run in $(seq "$runs"); do
     done
 done
 
-machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), run pinned to CPU $cpu"
+machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu, $(date -u +%Y-%m-%d)"
 python3 bench/trig/report.py --doc docs/performance.md --machine "$machine" --rounds "$rounds" \
     --gcc build/bench-trig-gcc/run-*.txt --clang build/bench-trig-clang/run-*.txt \
     --mingw build/bench-trig-mingw/run-*.txt \

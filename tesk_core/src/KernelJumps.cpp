@@ -59,6 +59,13 @@ asm( TESK_TEXT_BEGIN TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fES2_", "8" )
          TESK_JUMP( "_ZN4teskmlERKNS_9CMatrix4fEf", "16" ) TESK_JUMP( "_ZN4tesk11CalcInverseERKNS_9CMatrix4fE", "24" )
              TESK_TEXT_END );
 
+#if defined( __ELF__ ) && defined( TESK_HIDDEN_SYMBOLS )
+// Hidden with the rest of the library (TESK_HIDDEN_SYMBOLS): module-level assembly takes no
+// visibility from -fvisibility.
+asm( ".hidden _ZN4teskmlERKNS_9CMatrix4fES2_\n.hidden _ZN4teskmlERKNS_9CMatrix4fEf\n"
+     ".hidden _ZN4tesk11CalcInverseERKNS_9CMatrix4fE\n" );
+#endif
+
 } // namespace tesk
 
 #endif

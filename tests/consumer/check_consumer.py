@@ -3,14 +3,22 @@
 
 Usage: check_consumer.py CMAKE SOURCE_DIR BUILD_DIR WORK_DIR TOOLCHAIN_OR_EMPTY -- [EMULATOR...]
 
-Installs BUILD_DIR into a fresh prefix, beside a Debug build of the library alone, and checks:
+Installs BUILD_DIR into a fresh prefix, then a Debug build of the library (and the launcher)
+into the same prefix, and checks:
 
-- what the prefix holds (impl/Avx.h and impl/KernelSets.h not), each pkg-config file naming its own library;
+- what the prefix holds (impl/Avx.h and impl/KernelSets.h not), each pkg-config file naming its
+  own library, the include directory exported once, and bin/ still holding the release programs;
 - which library every configuration of a game links: Ninja Multi-Config's Release, MinSizeRel,
   RelWithDebInfo, Debug and one of the game's own, single-config Release, Debug and none;
 - the consumer project (tests/consumer/installed) built and run in Release and Debug (and,
-  natively, with clang++ and no build type): the library in a shared object, and a unit with
-  global names of its own that uses ours as tesk:: names (TESK_NO_GLOBAL_NAMES);
+  natively, with clang++ and no build type), found through CMAKE_PREFIX_PATH alone (in a cross
+  build too): units with global names of their own that use ours as tesk:: names
+  (TESK_NO_GLOBAL_NAMES), alone and in unity builds; the library in a plugin built with hidden
+  visibility, which must export none of our symbols and agree with its host's own copy of the
+  library; natively also a plugin of a library built with TESK_HIDDEN_SYMBOLS off, which must
+  link and export ours;
+- for MinGW, a toolchain file of a game's own (tests/consumer/game-mingw-w64.cmake), and the
+  project's with the environment's CMAKE_PREFIX_PATH, finding the package;
 - units with a game's floating-point options (-ffast-math at the x86-64 baseline, x86-64-v3 and
   -march=native; on ARM64) through CMake and through pkg-config, with the build's compiler and,
   natively, clang++ and the ARM64 cross compilers under qemu: each must digest the header math
@@ -24,6 +32,7 @@ Installs BUILD_DIR into a fresh prefix, beside a Debug build of the library alon
 - the versions the package accepts, and the CPack archives (the library's holds the library).
 """
 import concurrent.futures
+import filecmp
 import glob
 import os
 import re
@@ -128,12 +137,12 @@ class Platform:
 # ---- what the prefix holds ------------------------------------------------------------------
 
 
-def install_library(cmake, source, work, toolchain, prefix, build_type, name):
+def install_library(cmake, source, work, toolchain, prefix, build_type, name, options=()):
     """The library alone, built from source and installed into prefix."""
     directory = os.path.join(work, name)
     configure = [cmake, "-S", source, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" + build_type,
                  "-DTESK_BUILD_TEST_PROGRAM=OFF", "-DTESK_BUILD_LAUNCHER=OFF", "-DTESK_BUILD_TESTS=OFF",
-                 "-DTESK_PORTABLE_TRIG=" + ("ON" if PORTABLE_TRIG else "OFF")]
+                 "-DTESK_PORTABLE_TRIG=" + ("ON" if PORTABLE_TRIG else "OFF"), *options]
     if toolchain:
         configure.append("-DCMAKE_TOOLCHAIN_FILE=" + toolchain)
     run(*configure)
@@ -167,6 +176,7 @@ def check_installed(prefix, windows):
         "lib/pkgconfig/tesk_cored.pc",
         "share/doc/tesk_core/LICENSE",
         "bin/tesk_core_test" + (".exe" if windows else ""),
+        "bin/velmarith_win_console" + (".exe" if windows else ""),
     ]
     missing = [path for path in expected if not os.path.exists(os.path.join(prefix, path))]
     if missing:
@@ -183,12 +193,32 @@ def check_installed(prefix, windows):
     for flag in ("-Werror", "-Wall", "-Wpedantic", "/W4", "-ffp-contract=off", "-fno-fast-math"):
         if flag in exported:
             fail("the package hands our own build's %s to its users" % flag)
+    includes = re.findall(r'INTERFACE_INCLUDE_DIRECTORIES "([^"]*)"', exported)
+    if includes != ["${_IMPORT_PREFIX}/include"]:
+        fail("the exported target's include directories: %s, expected ${_IMPORT_PREFIX}/include once" % includes)
     for module, library in (("tesk_core", "-ltesk_core"), ("tesk_cored", "-ltesk_cored")):
         libs = pkg_config(prefix, module, "--libs")
         if library not in libs:
             fail("pkg-config --libs %s gives %s, expected %s" % (module, " ".join(libs), library))
     print("installed: %d files checked, Debug and release libraries side by side, tesk_core.pc and "
-          "tesk_cored.pc naming theirs, impl/Avx.h and impl/KernelSets.h left out" % len(expected))
+          "tesk_cored.pc naming theirs, impl/Avx.h and impl/KernelSets.h left out, the include directory "
+          "exported once" % len(expected))
+
+
+def check_release_programs(prefix, build_dir, debug_dir, windows):
+    """The prefix's programs are the release build's, byte for byte, after the Debug install."""
+    exe = ".exe" if windows else ""
+    programs = (("tesk_core_test", "tesk_core/test"), ("velmarith_win_console", "win_console"))
+    for name, where in programs:
+        installed = os.path.join(prefix, "bin", name + exe)
+        if not filecmp.cmp(installed, os.path.join(build_dir, where, name + exe), shallow=False):
+            debug = os.path.join(debug_dir, where, name + exe)
+            problem("bin/%s is not the release build's program after the Debug install%s" %
+                    (name + exe, " (it is the Debug one)" if os.path.exists(debug) and
+                     filecmp.cmp(installed, debug, shallow=False) else ""))
+            return
+    print("programs: bin/ keeps the release build's %s after the Debug install" %
+          " and ".join(name + exe for name, _ in programs))
 
 
 # ---- the CMake package ----------------------------------------------------------------------
@@ -202,10 +232,9 @@ class Project:
 
     def configure(self, name, build_type=None, generator="Ninja", units=(), refused=(), plugin=False, extra=()):
         directory = os.path.join(self.work, name)
+        # CMAKE_PREFIX_PATH alone, as the README says: in a cross build too.
         command = [self.cmake, "-S", os.path.join(HERE, "installed"), "-B", directory, "-G", generator,
-                   "-DCMAKE_PREFIX_PATH=" + self.prefix,
-                   "-Dtesk_core_DIR=" + os.path.join(self.prefix, "lib/cmake/tesk_core"),
-                   "-DTESK_DIGEST_SOURCE=" + DIGEST_SOURCE, "-DPLUGIN=" + ("ON" if plugin else "OFF"),
+                   "-DCMAKE_PREFIX_PATH=" + self.prefix, "-DTESK_DIGEST_SOURCE=" + DIGEST_SOURCE, "-DPLUGIN=" + ("ON" if plugin else "OFF"),
                    "-DDIGEST_UNITS=" + ";".join(unit.name for unit in units),
                    "-DREFUSED_UNITS=" + ";".join(unit.name for unit in refused)]
         if build_type is not None:
@@ -259,12 +288,83 @@ def check_program(platform, directory, name, expected):
     return True
 
 
+def unity_sources(directory, target):
+    """The sources a target's unity units include, by file name."""
+    text = "".join(open(path).read() for path in
+                   glob.glob(os.path.join(directory, "CMakeFiles", target + ".dir", "**", "unity_*_cxx.cxx"), recursive=True))
+    return sorted(set(re.findall(r'#include "[^"]*/(\w+\.cpp)"', text)))
+
+
 def check_consumer_build(platform, directory, what):
     ok = check_program(platform, directory, "consumer", "tesk_core works\n")
     ok = check_program(platform, directory, "consumer_own_names", "names: both\n") and ok
+    # The unity units must hold what the README's two ways say, or the builds prove nothing.
+    for target, wanted in (("consumer_unity", ["unity_main.cpp", "unity_own_names.cpp", "unity_tesk_names.cpp"]),
+                           ("consumer_unity_alone", ["unity_global_names.cpp", "unity_main.cpp"])):
+        included = unity_sources(directory, target)
+        if included != wanted:
+            problem("%s %s: %s's unity units include %s, expected %s" % (platform.name, what, target, included, wanted))
+            ok = False
+        ok = check_program(platform, directory, target, "unity: both\n") and ok
     if ok:
-        print("%s %s: the consumer works, and a unit with its own CString, CVector3f and AlmostEqual "
-              "uses ours as tesk:: names" % (platform.name, what))
+        print("%s %s: the consumer works; units with their own CString, CVector3f, AlmostEqual and int32 use ours "
+              "as tesk:: names, alone and in unity builds (TESK_NO_GLOBAL_NAMES for the target, or the unit "
+              "outside the unity unit)" % (platform.name, what))
+
+
+def plugin_exports(platform, directory):
+    """The names the plugin's shared object exports: ELF's dynamic symbols (demangled), or the
+    DLL's export table."""
+    if platform.windows:
+        paths = glob.glob(os.path.join(directory, "*consumer_plugin.dll"))
+        command = ["x86_64-w64-mingw32-objdump", "-p"]
+    else:
+        paths = glob.glob(os.path.join(directory, "libconsumer_plugin.so"))
+        command = ["nm", "-D", "--defined-only", "-C"]
+    if len(paths) != 1:
+        fail("the plugin's shared object in %s: %s" % (directory, paths or "none"))
+    output = run(*command, paths[0])
+    if platform.windows:
+        table = output.split("[Ordinal/Name Pointer] Table", 1)[-1]
+        return re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", table, re.M)
+    return [line.split(None, 2)[2] for line in output.splitlines() if len(line.split(None, 2)) == 3]
+
+
+# What a plugin that exports the library's functions must export (the jumps to the kernels
+# among them), demangled.
+EXPORTED_OURS = ["tesk::operator*(tesk::CMatrix4f const&, tesk::CMatrix4f const&)",
+                 "tesk::CalcInverse(tesk::CMatrix4f const&)", "tesk::CalcDeterminant(tesk::CMatrix4f const&)"]
+
+
+def check_plugin(platform, directory, what, exports_ours=False):
+    """The plugin (tests/consumer/installed/plugin.cpp) works beside the host's own copy of the
+    library and exports its entry point and, unless the library was built to export them, none
+    of our symbols; the kernel table never."""
+    works = check_program(platform, directory, "consumer_plugin_host", "plugin works\n")
+    names = plugin_exports(platform, directory)
+    ours = [name for name in names if "tesk" in name]
+    if "PluginCompute" not in names:
+        problem("%s %s: the plugin does not export PluginCompute; it exports: %s" % (platform.name, what, names))
+    elif not exports_ours and ours:
+        problem("%s %s: the plugin exports %d of the library's symbols, expected none: %s" %
+                (platform.name, what, len(ours), ", ".join(ours)))
+    elif exports_ours and (any(name not in names for name in EXPORTED_OURS) or "tesk_core_kernels" in names):
+        problem("%s %s: the plugin of a library with default visibility exports %s, expected %s and not "
+                "tesk_core_kernels" % (platform.name, what, ", ".join(ours), ", ".join(EXPORTED_OURS)))
+    elif works:
+        print("%s %s: the plugin works beside the host's copy of the library and exports %s" %
+              (platform.name, what, "%d of our symbols (%s, ...)" % (len(ours), EXPORTED_OURS[0]) if exports_ours
+               else "PluginCompute alone"))
+
+
+def check_exporting_plugin(cmake, source, work, native):
+    """A plugin that exports the library's functions: the library built with
+    TESK_HIDDEN_SYMBOLS off. It must link (the jumps reach the kernel table without the GOT
+    only while the table is hidden) and export ours."""
+    prefix = os.path.join(work, "prefix-exported")
+    install_library(cmake, source, work, "", prefix, "Release", "exported-library", ["-DTESK_HIDDEN_SYMBOLS=OFF"])
+    directory = Project(cmake, prefix, work, native).build("exported", build_type="Release", plugin=True)
+    check_plugin(native, directory, "library with TESK_HIDDEN_SYMBOLS=OFF", exports_ours=True)
 
 
 class Unit:
@@ -461,6 +561,26 @@ def check_msvc_preprocessor(prefix, work):
 # ---- versions, archives ---------------------------------------------------------------------
 
 
+def check_cross_prefix_path(cmake, prefix, work, toolchain):
+    """MinGW builds find the package through CMAKE_PREFIX_PATH: with a toolchain file of the
+    game's own (the target's root alone, plus the line the README asks for), and with the
+    project's toolchain when the prefix comes from the environment's CMAKE_PREFIX_PATH."""
+    ways = (("a game's own MinGW toolchain with -DCMAKE_PREFIX_PATH", os.path.join(HERE, "game-mingw-w64.cmake"),
+             ["-DCMAKE_PREFIX_PATH=" + prefix], None),
+            ("the project's MinGW toolchain with the environment's CMAKE_PREFIX_PATH", toolchain, [],
+             dict(os.environ, CMAKE_PREFIX_PATH=prefix)))
+    for index, (what, toolchain_file, options, env) in enumerate(ways):
+        directory = os.path.join(work, "cross-prefix-%d" % index)
+        status, output = quiet([cmake, "-S", os.path.join(HERE, "version"), "-B", directory, "-G", "Ninja",
+                                "-DREQUEST=0.2", "-DCMAKE_TOOLCHAIN_FILE=" + toolchain_file, *options], env=env)
+        found = re.search(r"tesk_core 0.2: found=(\w*)", output)
+        if status != 0 or not found or found.group(1) not in ("1", "TRUE", "ON"):
+            problem("%s (%s) does not find the package: status %d, %s" %
+                    (what, prefix, status, found.group(0) if found else output[-1000:]))
+        else:
+            print("%s finds the package" % what)
+
+
 def check_versions(cmake, prefix, work):
     cases = [("0.2", True), ("0.2.0", True), ("0.2.1", False), ("0.1", False), ("0", False), ("0.3", False),
              ("1.0", False)]
@@ -544,9 +664,12 @@ def main():
     if not shutil.which("pkg-config"):
         fail("pkg-config not found (Debian package pkg-config)")
     prefix = os.path.join(work, "prefix")
-    install_library(cmake, source, work, toolchain, prefix, "Debug", "debug-library")
     run(cmake, "--install", build_dir, "--prefix", prefix)
+    # A Debug build installed into the same prefix afterwards, as the README has it. It builds the
+    # launcher too, whose Debug program must leave the release one in place.
+    install_library(cmake, source, work, toolchain, prefix, "Debug", "debug-library", ["-DTESK_BUILD_LAUNCHER=ON"])
     check_installed(prefix, windows)
+    check_release_programs(prefix, build_dir, os.path.join(work, "debug-library"), windows)
 
     cpu = cpu_flags()
     units = fast_math_units(cpu)
@@ -557,6 +680,8 @@ def main():
     debug = project.build("debug", build_type="Debug", plugin=True)
     check_consumer_build(native, release, "Release")
     check_consumer_build(native, debug, "Debug")
+    check_plugin(native, release, "Release")
+    check_plugin(native, debug, "Debug")
     check_units(native, release, units, "CMake")
     pkg_platform = Platform(native.name, shutil.which(compiler), toolchain, emulator, windows)
     check_pkg_config(pkg_platform, prefix, work, units, [])
@@ -568,6 +693,7 @@ def main():
             clang_project = Project(cmake, prefix, work, clang)
             none = clang_project.build("clang", units=units, plugin=True)
             check_consumer_build(clang, none, "no build type")
+            check_plugin(clang, none, "no build type")
             check_units(clang, none, units, "CMake")
             check_pkg_config(clang, prefix, work, units, [])
         else:
@@ -579,12 +705,15 @@ def main():
     if not windows:
         warnings.append(("clang++", "clang++", [("x86-64", []), ("scalar kernels", ["-DTESK_KERNELS_SCALAR"])]))
         old_standard.append(("clang++", "clang++"))
+        check_exporting_plugin(cmake, source, work, native)
         check_arm64(cmake, source, work, warnings)
         check_msvc_preprocessor(prefix, work)
     check_warnings(prefix, work, warnings)
     check_old_standard(prefix, old_standard)
 
     check_versions(cmake, prefix, work)
+    if windows:
+        check_cross_prefix_path(cmake, prefix, work, toolchain)
     check_cpack(build_dir, work, windows)
     if failures:
         sys.exit("FAIL: %d problem(s):\n  %s" % (len(failures), "\n  ".join(failures)))

@@ -1,6 +1,8 @@
 // A unit with global names of its own that are also ours, as a Windows unit that includes MFC's
 // or ATL's CString has: built with TESK_NO_GLOBAL_NAMES it keeps its own and reaches ours
-// through namespace tesk.
+// through namespace tesk. An engine's own basic types come before our headers.
+typedef long int32;
+
 #include <tesk_core/Matrix3f.h>
 #include <tesk_core/Matrix4f.h>
 #include <tesk_core/Quaternion.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <type_traits>
 
 // The unit's own, unrelated to ours.
 class CString
@@ -36,14 +39,12 @@ bool AlmostEqual( double A, double B )
     return A - B < 0.5 && B - A < 0.5;
 }
 
-using int32 = long long;
-
 int main()
 {
     const CString Own( "own" );
     const CVector3f OwnVector = { 1.0, 2.0, 3.0 };
     const bool OwnOk = std::strcmp( Own.GetText(), "own" ) == 0 &&
-                       AlmostEqual( OwnVector.x + OwnVector.y + OwnVector.z, 6.25 ) && sizeof( int32 ) == 8;
+                       AlmostEqual( OwnVector.x + OwnVector.y + OwnVector.z, 6.25 ) && std::is_same<int32, long>::value;
 
     const tesk::CVector3f Offset( 1.0f, 25.0f, -2.0f );
     tesk::CMatrix4f Translate = tesk::CMatrix4f::Identity();
