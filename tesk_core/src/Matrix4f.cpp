@@ -172,14 +172,22 @@ namespace
 
 using tesk::detail::ChosenKernels;
 
-// The one place that chooses, once, while the program starts: the AVX kernels where the CPU
-// and the system have AVX.
+// The one place that chooses: the AVX kernels where the CPU and the system have AVX. The choice
+// is made once, by whichever comes first: this unit's static initialiser or a GetKernelName()
+// from another unit's, so that GetKernelName() gives one answer for the whole program.
+// Operations called before it run on the baseline, with the same bits.
 const tesk::SKernelSet& ChooseKernels() noexcept
 {
     return tesk::avx::Supported() ? tesk::GetAvxKernelSet() : BaselineKernels;
 }
 
-const bool gKernelsChosen = ( ChosenKernels = ChooseKernels(), true );
+bool MakeChoice() noexcept
+{
+    static const bool Made = ( ChosenKernels = ChooseKernels(), true );
+    return Made;
+}
+
+const bool gKernelsChosen = MakeChoice();
 
 const tesk::SKernelSet& Chosen() noexcept
 {
@@ -250,6 +258,9 @@ void Invert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept
 
 const char* GetKernelName() noexcept
 {
+#if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
+    MakeChoice();
+#endif
     return Chosen().Name;
 }
 
