@@ -1,5 +1,8 @@
 // The out-of-line 4x4 operations and the batch forms, the baseline kernels behind them, and the
 // one place that chooses between the baseline and the AVX kernels.
+// First: a build with fast-math options stops here, before anything else is compiled.
+#include "StrictSource.h"
+
 #include "tesk_core/Matrix4f.h"
 
 #include "BatchOverlap.h"

@@ -6,6 +6,10 @@
 // Infinities and NaNs give a NaN (a NaN argument comes back quieted, an infinity gives the
 // default NaN 0x7FC00000); Sin keeps the sign of zero, Cos( +-0 ) is 1. They are computed out of
 // line, in double arithmetic in a fixed order, so the options of the calling unit play no part.
+// A thread that flushes denormals to zero or reads them as zero (as a program linked with
+// -ffast-math runs) gets the same bits: below 2^-12, denormals included, the sine is the
+// argument and the cosine 1, taken from the bits with no floating-point operation, and no other
+// argument meets a denormal on the way. Rounding modes other than to nearest are not covered.
 #pragma once
 
 #include "tesk_core/impl/Language.h"
