@@ -300,7 +300,8 @@ TESK_TRIG_INLINE double ToDouble( float X ) noexcept
 {
 #if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
-    __asm__( "xorpd %0, %0\n\tcvtss2sd %1, %0" : "=&x"( Result ) : "x"( X ) );
+    // Both operand orders: a unit built with -masm=intel reads the template in Intel's.
+    __asm__( "xorpd %0, %0\n\t{cvtss2sd %1, %0|cvtss2sd %0, %1}" : "=&x"( Result ) : "x"( X ) );
     return Result;
 #else
     return X;
@@ -745,7 +746,7 @@ TESK_TRIG_INLINE double ToDouble( int64_t N ) noexcept
 {
 #if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
-    __asm__( "xorpd %0, %0\n\tcvtsi2sdq %1, %0" : "=&x"( Result ) : "r"( N ) );
+    __asm__( "xorpd %0, %0\n\t{cvtsi2sdq %1, %0|cvtsi2sd %0, %1}" : "=&x"( Result ) : "r"( N ) );
     return Result;
 #else
     return static_cast<double>( N );
