@@ -261,7 +261,8 @@ def check_debug_only(cmake, work, debug_build, platform):
     project = Project(cmake, prefix, work, platform)
     directory = os.path.join(work, "debug-only")
     command = [cmake, "-S", os.path.join(HERE, "installed"), "-B", directory, "-G", "Ninja Multi-Config",
-               "-DCMAKE_CONFIGURATION_TYPES=Debug;Release", "-DCMAKE_PREFIX_PATH=" + prefix]
+               "-DCMAKE_CONFIGURATION_TYPES=Debug;Release", "-DCMAKE_PREFIX_PATH=" + prefix,
+               "-Dtesk_core_DIR=" + os.path.join(prefix, "lib/cmake/tesk_core")]
     if platform.toolchain:
         command.append("-DCMAKE_TOOLCHAIN_FILE=" + platform.toolchain)
     status, output = quiet(command)
