@@ -92,16 +92,18 @@ int main()
     }
 
     std::vector<CResult> Expected;
+    Expected.reserve( Arguments.size() );
     for ( const uint32_t XBits : Arguments )
     {
         Expected.push_back( Evaluate( XBits ) );
     }
 
+    std::vector<CResult> Flushed;
+    Flushed.reserve( Arguments.size() );
     volatile float Tiny = 0x1p-140f;
     volatile float One = 1.0f;
     const std::uint64_t Previous = FlushDenormals();
     const float Product = Tiny * One;
-    std::vector<CResult> Flushed;
     for ( const uint32_t XBits : Arguments )
     {
         Flushed.push_back( Evaluate( XBits ) );
