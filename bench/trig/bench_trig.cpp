@@ -8,7 +8,10 @@
 //               result, so each call waits for the one before (the subtraction and addition,
 //               about 6 cycles a step, are in both libraries' figures).
 // Angles: "uniform", uniform in [-2 pi, 2 pi]; "sampler", the sampler's angles
-// NextFloat() * TwoPi in [0, 2 pi].
+// NextFloat() * TwoPi in [0, 2 pi]; and by magnitude, each range with both signs and its
+// exponents equally often (the paths of both libraries change at these bounds): "tiny" below
+// 2^-12 (subnormals included), "small" 2^-12 to pi/4, "medium" pi/4 to 2^9, "large" 2^9 to
+// 2^20, "huge" 2^20 to the largest float.
 //
 // Usage: tesk_core_trig_bench [ROUNDS [PASSES]]. Prints one line per benchmark: the medians
 // over the rounds of ours, of the C runtime's, and of their ratio formed within each round.
@@ -106,10 +109,35 @@ double Latency( const CBuffers& B, int Passes )
 struct CBenchmark
 {
     const char* Name;
-    bool Sampler;
+    int Angles;
     double ( *Ours )( const CBuffers&, int );
     double ( *Runtime )( const CBuffers&, int );
 };
+
+std::uint32_t NextWord( tesk::CRandom& Random )
+{
+    return tesk::CRandom::Hash( Random.Position++, Random.Seed );
+}
+
+// A float of magnitude in [Low, High) with each exponent equally likely and a random sign.
+float InRange( tesk::CRandom& Random, float Low, float High )
+{
+    std::uint32_t LowBits;
+    std::uint32_t HighBits;
+    std::memcpy( &LowBits, &Low, sizeof LowBits );
+    std::memcpy( &HighBits, &High, sizeof HighBits );
+    std::uint32_t XBits;
+    do
+    {
+        const std::uint32_t Exponent =
+            ( LowBits >> 23 ) + NextWord( Random ) % ( ( HighBits >> 23 ) - ( LowBits >> 23 ) + 1 );
+        XBits = ( Exponent << 23 ) | ( NextWord( Random ) & 0x007FFFFFu );
+    } while ( XBits < LowBits || XBits >= HighBits );
+    XBits |= NextWord( Random ) & 0x80000000u;
+    float X;
+    std::memcpy( &X, &XBits, sizeof X );
+    return X;
+}
 
 double Median( std::vector<double> Values )
 {
@@ -130,36 +158,50 @@ int main( int argc, char** argv )
         return 2;
     }
 
-    CBuffers Uniform;
-    CBuffers Sampler;
+    // The angle sets, in the order of the table.
+    const char* const AngleNames[] = { "uniform", "sampler", "tiny", "small", "medium", "large", "huge" };
+    constexpr int AngleSets = sizeof AngleNames / sizeof AngleNames[0];
+    CBuffers Angles[AngleSets];
     tesk::CRandom Random( 0x5EED0000u, 0 );
     for ( int i = 0; i < N; ++i )
     {
-        Uniform.In[i] = ( Random.NextFloat() * 2.0f - 1.0f ) * tesk::TwoPi;
-        Sampler.In[i] = Random.NextFloat() * tesk::TwoPi;
+        Angles[0].In[i] = ( Random.NextFloat() * 2.0f - 1.0f ) * tesk::TwoPi;
+        Angles[1].In[i] = Random.NextFloat() * tesk::TwoPi;
+        Angles[2].In[i] = InRange( Random, 0x1p-149f, 0x1p-12f );
+        Angles[3].In[i] = InRange( Random, 0x1p-12f, 0x1.921fb6p-1f );
+        Angles[4].In[i] = InRange( Random, 0x1.921fb6p-1f, 0x1p9f );
+        Angles[5].In[i] = InRange( Random, 0x1p9f, 0x1p20f );
+        Angles[6].In[i] = InRange( Random, 0x1p20f, 0x1.fffffep127f );
     }
 
-    const CBenchmark Benchmarks[] = {
-        { "sin throughput", false, Throughput<COurSin>, Throughput<CRuntimeSin> },
-        { "cos throughput", false, Throughput<COurCos>, Throughput<CRuntimeCos> },
-        { "sincos throughput", false, Throughput<COurSinCos>, Throughput<CRuntimeSinCos> },
-        { "sin throughput", true, Throughput<COurSin>, Throughput<CRuntimeSin> },
-        { "cos throughput", true, Throughput<COurCos>, Throughput<CRuntimeCos> },
-        { "sincos throughput", true, Throughput<COurSinCos>, Throughput<CRuntimeSinCos> },
-        { "sin latency", false, Latency<COurSin>, Latency<CRuntimeSin> },
-        { "cos latency", false, Latency<COurCos>, Latency<CRuntimeCos> },
-        { "sincos latency", false, Latency<COurSinCos>, Latency<CRuntimeSinCos> },
-    };
-    constexpr int Count = sizeof Benchmarks / sizeof Benchmarks[0];
-    std::vector<double> Ours[Count];
-    std::vector<double> Runtime[Count];
-    std::vector<double> Ratio[Count];
+    std::vector<CBenchmark> Benchmarks;
+    for ( int Set = 0; Set < AngleSets; ++Set )
+    {
+        Benchmarks.push_back( { "sin throughput", Set, Throughput<COurSin>, Throughput<CRuntimeSin> } );
+        Benchmarks.push_back( { "cos throughput", Set, Throughput<COurCos>, Throughput<CRuntimeCos> } );
+        Benchmarks.push_back( { "sincos throughput", Set, Throughput<COurSinCos>, Throughput<CRuntimeSinCos> } );
+    }
+    for ( int Set = 0; Set < AngleSets; ++Set )
+    {
+        // The sampler's angles lie within the uniform ones: their chains are alike.
+        if ( Set == 1 )
+        {
+            continue;
+        }
+        Benchmarks.push_back( { "sin latency", Set, Latency<COurSin>, Latency<CRuntimeSin> } );
+        Benchmarks.push_back( { "cos latency", Set, Latency<COurCos>, Latency<CRuntimeCos> } );
+        Benchmarks.push_back( { "sincos latency", Set, Latency<COurSinCos>, Latency<CRuntimeSinCos> } );
+    }
+    const int Count = static_cast<int>( Benchmarks.size() );
+    std::vector<std::vector<double>> Ours( Count );
+    std::vector<std::vector<double>> Runtime( Count );
+    std::vector<std::vector<double>> Ratio( Count );
     for ( int Round = 0; Round < Rounds; ++Round )
     {
         for ( int b = 0; b < Count; ++b )
         {
             const CBenchmark& Bench = Benchmarks[b];
-            const CBuffers& Buffers = Bench.Sampler ? Sampler : Uniform;
+            const CBuffers& Buffers = Angles[Bench.Angles];
             // Alternate which runs first, so that neither always follows the other.
             double Mine;
             double Theirs;
@@ -181,9 +223,8 @@ int main( int argc, char** argv )
     std::printf( "%-18s %-8s %9s %9s %7s\n", "benchmark", "angles", "ours ns", "crt ns", "ratio" );
     for ( int b = 0; b < Count; ++b )
     {
-        std::printf( "%-18s %-8s %9.2f %9.2f %7.2f\n", Benchmarks[b].Name,
-                     Benchmarks[b].Sampler ? "sampler" : "uniform", Median( Ours[b] ), Median( Runtime[b] ),
-                     Median( Ratio[b] ) );
+        std::printf( "%-18s %-8s %9.2f %9.2f %7.2f\n", Benchmarks[b].Name, AngleNames[Benchmarks[b].Angles],
+                     Median( Ours[b] ), Median( Runtime[b] ), Median( Ratio[b] ) );
     }
     return 0;
 }

@@ -10,6 +10,7 @@ those over the runs of one build. The table replaces the text between "<!-- trig
 begin -->" and "<!-- trig results end -->".
 """
 import argparse
+import datetime
 import statistics
 import sys
 
@@ -58,8 +59,8 @@ def main():
     order = tables[0][1][0]
     lines = []
     if args.machine or args.compilers:
-        lines.append("Machine: %s. Compilers: %s. Medians of %s runs of %s rounds each; ns per call." %
-                     (args.machine, args.compilers, tables[0][2], args.rounds))
+        lines.append("Measured %s on %s. Compilers: %s. Medians of %s runs of %s rounds each; ns per call." %
+                     (datetime.date.today().isoformat(), args.machine, args.compilers, tables[0][2], args.rounds))
         lines.append("")
     header = "| Function | Form | Angles |"
     rule = "|---|---|---|"

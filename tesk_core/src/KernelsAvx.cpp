@@ -3,6 +3,9 @@
 // no register copies) elsewhere. Each function carries the avx target itself rather than the
 // unit being built with -mavx: inline functions that a unit built for AVX emits may be kept by
 // the linker for every caller, CPUs without AVX included.
+// First: a build with fast-math options stops here, before anything else is compiled.
+#include "StrictSource.h"
+
 #include "tesk_core/impl/Avx.h"
 
 #if defined( TESK_HAVE_AVX_KERNELS )

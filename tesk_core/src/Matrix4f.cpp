@@ -1,5 +1,8 @@
 // The out-of-line 4x4 operations and the batch forms, the baseline kernels behind them, and the
 // one place that chooses between the baseline and the AVX kernels.
+// First: a build with fast-math options stops here, before anything else is compiled.
+#include "StrictSource.h"
+
 #include "tesk_core/Matrix4f.h"
 
 #include "BatchOverlap.h"
@@ -172,14 +175,22 @@ namespace
 
 using tesk::detail::ChosenKernels;
 
-// The one place that chooses, once, while the program starts: the AVX kernels where the CPU
-// and the system have AVX.
+// The one place that chooses: the AVX kernels where the CPU and the system have AVX. The choice
+// is made once, by whichever comes first: this unit's static initialiser or a GetKernelName()
+// from another unit's, so that GetKernelName() gives one answer for the whole program.
+// Operations called before it run on the baseline, with the same bits.
 const tesk::SKernelSet& ChooseKernels() noexcept
 {
     return tesk::avx::Supported() ? tesk::GetAvxKernelSet() : BaselineKernels;
 }
 
-const bool gKernelsChosen = ( ChosenKernels = ChooseKernels(), true );
+bool MakeChoice() noexcept
+{
+    static const bool Made = ( ChosenKernels = ChooseKernels(), true );
+    return Made;
+}
+
+const bool gKernelsChosen = MakeChoice();
 
 const tesk::SKernelSet& Chosen() noexcept
 {
@@ -250,6 +261,9 @@ void Invert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept
 
 const char* GetKernelName() noexcept
 {
+#if defined( TESK_HAVE_AVX_KERNELS ) && TESK_RUNTIME_DISPATCH
+    MakeChoice();
+#endif
     return Chosen().Name;
 }
 

@@ -1,17 +1,24 @@
 // Correctly rounded sine and cosine of a float.
 //
+// Tiny arguments (|x| < 2^-12) on their bits: sin x = x, cos x = 1, correctly rounded, with no
+// floating-point operation, so also where the thread flushes denormals to zero.
+//
 // Fast path, in double: x = k pi/64 + r with |r| <= pi/128 (Cody and Waite's subtraction of a
 // two- or three-piece pi/64 below 2^20, an integer Payne-Hanek reduction above); then
 // sin x = sin(k pi/64) cos r + cos(k pi/64) sin r from a table of the 128 values of k modulo
-// 128 and two short polynomials in r^2. The result is within 2^-44.5 of the exact value
-// (relative), so it rounds to the right float unless it lies that close to the midpoint
-// between two floats, which its low bits tell. Then, for about one argument in 2^19, the slow
-// path evaluates sin or cos of x - q pi/2 (|r| <= pi/4) in double-double arithmetic (within
-// 2^-95) and rounds that. Checked against MPFR for all 2^32 floats (tests/trig).
+// 128 and two short polynomials in r^2, folded into one evaluation. The result is within
+// 2^-45.1 of the exact value (relative; the argument is beside MidpointMargin), so it rounds
+// to the right float unless it lies that close to the midpoint between two floats, which its
+// low bits tell. Then, for about one argument in 2^19, the slow path evaluates sin or cos of
+// x - q pi/2 (|r| <= pi/4) in double-double arithmetic (within 2^-98, argued beside Precise)
+// and rounds that. Checked against MPFR for all 2^32 floats (tests/trig).
 //
 // Every operation is an IEEE-754 double operation in a fixed order (no fused multiply-add, no
 // long double; the table is constants), so every platform that rounds doubles to nearest gives
 // the same bits.
+// First: a build with fast-math options stops here, before anything else is compiled.
+#include "StrictSource.h"
+
 #include "tesk_core/Trig.h"
 
 #include <cfloat>
@@ -79,12 +86,20 @@ double Pow2( int N ) noexcept
 // Of a non-zero word.
 int CountLeadingZeros( uint64_t Word ) noexcept
 {
+#if defined( __GNUC__ ) || defined( __clang__ )
+    return __builtin_clzll( Word );
+#else
     int Count = 0;
-    for ( uint64_t Bit = uint64_t( 1 ) << 63; ( Word & Bit ) == 0; Bit >>= 1 )
+    for ( int Step = 32; Step > 0; Step >>= 1 )
     {
-        ++Count;
+        if ( ( Word >> ( 64 - Step ) ) == 0 )
+        {
+            Word <<= Step;
+            Count += Step;
+        }
     }
     return Count;
+#endif
 }
 
 // Magnitudes, as float bits.
@@ -111,8 +126,8 @@ constexpr double Step3Part1 = 0x1.921fb54p-5;
 constexpr double Step3Part2 = 0x1.10b461p-35;
 constexpr double Step3Part3 = 0x1.a62633145c06ep-63;
 
-// sin(k pi/64) and cos(k pi/64) for k = 0 to 127, each the double nearest to it (sin(0) as -0,
-// so that sin(-0) comes out as -0).
+// sin(k pi/64) and cos(k pi/64) for k = 0 to 127, each the double nearest to it (the signs of
+// zero play no part: zeros take the tiny arguments' path).
 constexpr double SinCosTable[128][2] = {
     { -0.0, 0x1.0000000000000p+0 },
     { 0x1.91f65f10dd814p-5, 0x1.ff621e3796d7ep-1 },
@@ -251,11 +266,26 @@ constexpr double S1 = 0x1.110fabb356cedp-7;
 constexpr double C0 = -0x1.fffffffc45164p-2;
 constexpr double C1 = 0x1.5552e3ef53745p-5;
 
-// The fast result y is within 2^-44.5 |y| of the exact value: three times the polynomials'
-// error (the two products of the sum partly cancel, by at most that factor) plus at most 2^-50
-// from the reduction, the table and the roundings. With |y| < 2^(e+1) that is less than 2^8.5
-// ulps of y (2^(e-52)), so y rounds to the right float unless its 29 bits below float
-// precision lie within this many ulps of the midpoint 2^28.
+// The fast path's error. With u = 2^-53 the double's unit roundoff, y* = sin(k pi/64 + r*) the
+// exact result (or the cosine: the same with k + 32), r* = x - k pi/64, s and c the table's
+// sine and cosine of k pi/64 (each within u), and y = (s + c r) + z (...) the result:
+//   - |s| <= 2 |y*| and |c r*| <= |y*| (to 1 + 2^-12): y* is small only where k pi/64 + r* is
+//     near a multiple of pi, and then s = 0 or k pi/64 is at least pi/64 from it while
+//     |r*| <= pi/128, so that |sin(k pi/64 + r*)| >= sin(pi/128) >= |r*| and at most halves s;
+//   - the reduction: |r - r*| <= 2^-52 |r*| + 2^-82 below 2^9, 2^-52 |r*| + 2^-90 below 2^20
+//     (ReduceMedium), 2^-48.7 |r*| above (ReduceHuge). Where y* is small, |r*| >= 2^-27.8 (the
+//     distance of every float below 2^20 from a multiple of pi/2), so the absolute terms are
+//     below 2^-54 |r*|; |dy/dr| <= 1 and |r*| <= |y*|: at most 2^-51.7 |y*| below 2^20 and
+//     2^-48.7 |y*| above;
+//   - the polynomials: 2^-46.3 on cos r and 2^-49.1 on sin r / r, times |s| and |c r|:
+//     2^-45.3 |y*| + 2^-49.1 |y*|;
+//   - the table: u |s| + u |c r| <= 3u |y*|;
+//   - the roundings of c r, s + c r and the last sum, 3u |y*|; those inside the z (...) term,
+//     which is below 2^-11 |y*|, and of the folded coefficients add less than 2^-60 |y*|.
+// In all, |y - y*| <= 2^-45.1 |y*| (2^-45.06 above 2^20). With 2^e <= |y| < 2^(e+1) that is
+// less than 2^7.94 ulps of y (2^(e-52)), within the margin below: y rounds to the float y*
+// rounds to unless its 29 bits below float precision lie within 512 ulps of the midpoint
+// 2^28. (The exhaustive run finds no misrounding with the margin at 128, 2^7 ulps, and 80 at 64.)
 constexpr uint64_t MidpointMargin = 512;
 
 TESK_TRIG_INLINE bool NearMidpoint( double Y ) noexcept
@@ -270,7 +300,8 @@ TESK_TRIG_INLINE double ToDouble( float X ) noexcept
 {
 #if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
-    __asm__( "xorpd %0, %0\n\tcvtss2sd %1, %0" : "=&x"( Result ) : "x"( X ) );
+    // Both operand orders: a unit built with -masm=intel reads the template in Intel's.
+    __asm__( "xorpd %0, %0\n\t{cvtss2sd %1, %0|cvtss2sd %0, %1}" : "=&x"( Result ) : "x"( X ) );
     return Result;
 #else
     return X;
@@ -299,32 +330,119 @@ TESK_TRIG_INLINE CFastReduced ReduceMedium( float X ) noexcept
     return { r, static_cast<uint32_t>( Bits( t ) ) };
 }
 
-// sin r = r Qs, cos r = Qc.
-struct CPolynomials
+// The table with the polynomials folded in: with s = sin(k pi/64) and c = cos(k pi/64),
+// sin(k pi/64 + r) = s cos r + c sin r = (s + c r) + z ((s C0 + c S0 r) + z (s C1 + c S1 r)),
+// six multiplications where the two polynomials and their sum take nine. The products of the
+// table's values and the coefficients are rounded once, here.
+struct CTerms
 {
-    double Qs;
-    double Qc;
+    double S;
+    double C;
+    double SC0;
+    double CS0;
+    double SC1;
+    double CS1;
 };
 
-TESK_TRIG_INLINE CPolynomials Polynomials( double r ) noexcept
+struct CTermsTable
 {
-    const double z = r * r;
-    const double z2 = z * z;
-    return { ( 1.0 + S0 * z ) + S1 * z2, ( 1.0 + C0 * z ) + C1 * z2 };
+    CTerms Entry[128];
+};
+
+constexpr CTermsTable MakeTerms() noexcept
+{
+    CTermsTable Table = {};
+    for ( int k = 0; k < 128; ++k )
+    {
+        const double Sk = SinCosTable[k][0];
+        const double Ck = SinCosTable[k][1];
+        Table.Entry[k] = { Sk, Ck, Sk * C0, Ck * S0, Sk * C1, Ck * S1 };
+    }
+    return Table;
 }
 
-// sin(k pi/64 + r) and cos(k pi/64 + r).
-TESK_TRIG_INLINE double SinOf( const CFastReduced& A, const CPolynomials& P ) noexcept
+constexpr CTermsTable Terms = MakeTerms();
+
+TESK_TRIG_INLINE double SinOfSum( const CTerms& T, double r, double z ) noexcept
 {
-    const double* T = SinCosTable[A.Index & 127u];
-    return T[0] * P.Qc + ( T[1] * A.R ) * P.Qs;
+    return ( T.S + T.C * r ) + z * ( ( T.SC0 + T.CS0 * r ) + z * ( T.SC1 + T.CS1 * r ) );
 }
 
-TESK_TRIG_INLINE double CosOf( const CFastReduced& A, const CPolynomials& P ) noexcept
+// sin(k pi/64 + r), and cos(k pi/64 + r) = sin((k + 32) pi/64 + r); z = r^2.
+TESK_TRIG_INLINE double SinOf( const CFastReduced& A, double z ) noexcept
 {
-    const double* T = SinCosTable[A.Index & 127u];
-    return T[1] * P.Qc - ( T[0] * A.R ) * P.Qs;
+    return SinOfSum( Terms.Entry[A.Index & 127u], A.R, z );
 }
+
+TESK_TRIG_INLINE double CosOf( const CFastReduced& A, double z ) noexcept
+{
+    return SinOfSum( Terms.Entry[( A.Index + 32u ) & 127u], A.R, z );
+}
+
+// Both at once. With g++ and clang, as pairs (the sine's terms of entry k, the cosine's of
+// entry k + 32), each operation on both lanes the one the single functions do on each: the
+// same bits for about half the floating-point work.
+struct CBoth
+{
+    double Sin;
+    double Cos;
+};
+
+#if defined( __GNUC__ ) || defined( __clang__ )
+typedef double CPair __attribute__( ( vector_size( 16 ) ) );
+
+struct alignas( 16 ) CPairTerms
+{
+    double S[2];
+    double C[2];
+    double SC0[2];
+    double CS0[2];
+    double SC1[2];
+    double CS1[2];
+};
+
+struct CPairTable
+{
+    CPairTerms Entry[128];
+};
+
+constexpr CPairTable MakePairs() noexcept
+{
+    CPairTable Table = {};
+    for ( int k = 0; k < 128; ++k )
+    {
+        const CTerms& A = Terms.Entry[k];
+        const CTerms& B = Terms.Entry[( k + 32 ) & 127];
+        Table.Entry[k] = { { A.S, B.S },     { A.C, B.C },     { A.SC0, B.SC0 },
+                           { A.CS0, B.CS0 }, { A.SC1, B.SC1 }, { A.CS1, B.CS1 } };
+    }
+    return Table;
+}
+
+constexpr CPairTable PairTerms = MakePairs();
+
+TESK_TRIG_INLINE CPair Load( const double ( &Lanes )[2] ) noexcept
+{
+    CPair Value;
+    std::memcpy( &Value, Lanes, sizeof Value );
+    return Value;
+}
+
+TESK_TRIG_INLINE CBoth BothOf( const CFastReduced& A, double z ) noexcept
+{
+    const CPairTerms& T = PairTerms.Entry[A.Index & 127u];
+    const CPair r = { A.R, A.R };
+    const CPair zz = { z, z };
+    const CPair y = ( Load( T.S ) + Load( T.C ) * r ) +
+                    zz * ( ( Load( T.SC0 ) + Load( T.CS0 ) * r ) + zz * ( Load( T.SC1 ) + Load( T.CS1 ) * r ) );
+    return { y[0], y[1] };
+}
+#else
+TESK_TRIG_INLINE CBoth BothOf( const CFastReduced& A, double z ) noexcept
+{
+    return { SinOf( A, z ), CosOf( A, z ) };
+}
+#endif
 
 // ---- Double-double arithmetic (Dekker, Knuth), without fused multiply-add ----
 
@@ -550,7 +668,21 @@ float RoundToFloat( CDouble2 A ) noexcept
     return static_cast<float>( DoubleFromBits( HiBits ) );
 }
 
-// Sine (Which 0) or cosine (Which 1) of a finite X, in double-double.
+// Sine (Which 0) or cosine (Which 1) of a finite X, in double-double, within 2^-95 relative:
+//   - the reduction: the 160-bit window leaves out less than 2^-134 of |x| 2/pi modulo 4, and
+//     the fraction taken is at least 2^-29.9 (the closest float to a multiple of pi/2 is
+//     2^-29.2 from it), so 2^-104 of it; Hi + Lo keep 117 bits of it (2^-117); pi/2 is within
+//     2^-109; the double-double product within 2^-104: R within 2^-102.9 of x - q pi/2;
+//   - the series: the first term left out is below 2^-100 of the sum for |r| <= pi/4; the 13
+//     Horner steps in double-double, each a product and a sum within about 2^-104 and 2^-105,
+//     and the coefficients within 2^-107, together below 2^-98.6; the sine's last product
+//     2^-104;
+// together below 2^-98.2. The exact results closest to a midpoint between two floats are
+// 2^-31.9 ulps of the float, so at least 2^-56 relative, from it (the exhaustive run over all
+// 2^32 floats finds them; no argument can bound that distance in advance, and tests/trig
+// keeps the closest). The slow path's result is far closer than that to the exact value, so
+// it lies on the same side of every midpoint, and RoundToFloat gives the correctly rounded
+// float.
 TESK_TRIG_COLD float Precise( float X, uint32_t Which ) noexcept
 {
     const uint32_t Magnitude = Bits( X ) & 0x7FFFFFFFu;
@@ -591,34 +723,147 @@ float NotANumber( float X ) noexcept
 // pi/64 within 2^-114.
 constexpr CDouble2 Step = { Pio2.Hi * 0x1p-5, Pio2.Lo * 0x1p-5 };
 
-// For |x| >= 2^9: the three-piece reduction below 2^20, Payne-Hanek's above.
-TESK_TRIG_INLINE CFastReduced ReduceLarger( float X ) noexcept
+// A B = High 2^64 + Low, for A < 2^32.
+struct CProduct128
 {
-    if ( ( Bits( X ) & 0x7FFFFFFFu ) < MediumLimitBits )
+    uint64_t High;
+    uint64_t Low;
+};
+
+TESK_TRIG_INLINE CProduct128 Multiply128( uint64_t A, uint64_t B ) noexcept
+{
+#if defined( __SIZEOF_INT128__ )
+    __extension__ typedef unsigned __int128 Word128;
+    const Word128 Product = static_cast<Word128>( A ) * B;
+    return { static_cast<uint64_t>( Product >> 64 ), static_cast<uint64_t>( Product ) };
+#else
+    return { ( A * ( B >> 32 ) + ( ( A * ( B & 0xFFFFFFFFu ) ) >> 32 ) ) >> 32, A * B };
+#endif
+}
+
+// int64 to double, its destination register cleared first (see ToDouble).
+TESK_TRIG_INLINE double ToDouble( int64_t N ) noexcept
+{
+#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
+    double Result;
+    __asm__( "xorpd %0, %0\n\t{cvtsi2sdq %1, %0|cvtsi2sd %0, %1}" : "=&x"( Result ) : "r"( N ) );
+    return Result;
+#else
+    return static_cast<double>( N );
+#endif
+}
+
+// For 2^20 <= |x| < 2^128, x = m 2^e with m an integer of 24 bits and -3 <= e <= 104: |x| 64/pi
+// modulo 128 is m (2^e 64/pi modulo 128), and 2^e 64/pi modulo 128 is the bits of 2/pi of
+// weight 2^(1-e) and below. HugeWindows holds 128 of them for each e, as a fixed-point number
+// V with 7 integer and 121 fraction bits; m V modulo 2^128 is then |x| 64/pi modulo 128 within
+// m 2^-121 < 2^-97.
+struct CWindow
+{
+    uint64_t Hi;
+    uint64_t Lo;
+};
+
+struct CWindows
+{
+    CWindow Entry[108];
+};
+
+// 64 bits of 2/pi from the one of weight 2^(31 - First) (TwoOverPi's numbering).
+constexpr uint64_t TwoOverPiBits( int First ) noexcept
+{
+    uint64_t Word = 0;
+    for ( int t = First; t < First + 64; ++t )
     {
-        return ReduceMedium<3>( X );
+        Word = ( Word << 1 ) | ( ( TwoOverPi[t >> 5] >> ( 31 - ( t & 31 ) ) ) & 1u );
     }
-    const CReduced Reduced = ReduceLarge( X, 7, Step );
+    return Word;
+}
+
+// Entry i for the biased exponent 147 + i (e = i - 3): the window starts at weight 2^(1-e),
+// bit 30 + e of TwoOverPi, and ends at bit 157 + e <= 261, within its 288.
+constexpr CWindows MakeHugeWindows() noexcept
+{
+    CWindows Windows = {};
+    for ( int i = 0; i < 108; ++i )
+    {
+        Windows.Entry[i] = { TwoOverPiBits( 27 + i ), TwoOverPiBits( 91 + i ) };
+    }
+    return Windows;
+}
+
+constexpr CWindows HugeWindows = MakeHugeWindows();
+
+// pi/64 2^-64, for a positive and a negative x.
+constexpr double HugeUnit[2] = { 0x1.921fb54442d18p-69, -0x1.921fb54442d18p-69 };
+// The fraction F 2^-64 must be at least 2^-15 in magnitude: below, its truncation (less than
+// 2^-64 + 2^-97) would be more than 2^-49 of it.
+constexpr uint64_t HugeFractionLimit = uint64_t( 1 ) << 49;
+
+// Arguments whose fraction is that small (about one in 2^14), with the 160-bit reduction.
+TESK_TRIG_COLD CFastReduced ReduceHugeClose( uint32_t XBits ) noexcept
+{
+    const CReduced Reduced = ReduceLarge( FloatFromBits( XBits ), 7, Step );
     return { Reduced.R.Hi, Reduced.Index };
+}
+
+// |x| 64/pi = K + F 2^-64 with F the signed fraction of P = m V modulo 2^128 (|F 2^-64| <= 1/2,
+// K rounded to nearest, modulo 128); then r = F 2^-64 pi/64, within 2^-48.7 |r| (the truncation
+// of P and of the window 2^-49, the conversion of F, the constant and the product 2^-53 each).
+// A negative x takes -K and -r.
+TESK_TRIG_INLINE CFastReduced ReduceHuge( uint32_t XBits ) noexcept
+{
+    const uint32_t Magnitude = XBits & 0x7FFFFFFFu;
+    const CWindow& V = HugeWindows.Entry[( Magnitude >> 23 ) - 147];
+    const uint64_t M = ( Magnitude & 0x007FFFFFu ) | 0x00800000u;
+    const CProduct128 Product = Multiply128( M, V.Lo );
+    const uint64_t High = M * V.Hi + Product.High;
+    const uint64_t F = ( High << 7 ) | ( Product.Low >> 57 );
+    if ( F + HugeFractionLimit < 2 * HugeFractionLimit )
+    {
+        return ReduceHugeClose( XBits );
+    }
+    const uint32_t Sign = 0u - ( XBits >> 31 );
+    const uint32_t K = static_cast<uint32_t>( ( High + ( uint64_t( 1 ) << 56 ) ) >> 57 );
+    return { ToDouble( static_cast<int64_t>( F ) ) * HugeUnit[XBits >> 31], ( K ^ Sign ) - Sign };
 }
 
 template <uint32_t Which>
 TESK_TRIG_INLINE float Finish( uint32_t XBits, const CFastReduced& Reduced ) noexcept
 {
-    const CPolynomials P = Polynomials( Reduced.R );
-    const double y = Which == 0 ? SinOf( Reduced, P ) : CosOf( Reduced, P );
+    const double z = Reduced.R * Reduced.R;
+    const double y = Which == 0 ? SinOf( Reduced, z ) : CosOf( Reduced, z );
     return NearMidpoint( y ) ? Precise( FloatFromBits( XBits ), Which ) : static_cast<float>( y );
 }
 
-// For |X| >= 2^9, infinities and NaNs: out of the way of the common arguments.
+// The arguments outside [2^-12, 2^9): tiny ones on their bits, before any floating-point
+// operation (so that a denormal gives its correctly rounded sine x and cosine 1 also where the
+// thread flushes denormals to zero), the three-piece reduction below 2^20, the integer one
+// above, infinities and NaNs.
 template <uint32_t Which>
-TESK_TRIG_NOINLINE float SinOrCosLarger( float X ) noexcept
+TESK_TRIG_NOINLINE float SinOrCosOutside( float X ) noexcept
 {
-    if ( ( Bits( X ) & 0x7FFFFFFFu ) >= InfinityBits )
+    const uint32_t XBits = Bits( X );
+    const uint32_t Magnitude = XBits & 0x7FFFFFFFu;
+    if ( Magnitude < MediumLimitBits )
+    {
+        if ( Magnitude < TinyBits )
+        {
+            return Which == 0 ? X : 1.0f;
+        }
+        return Finish<Which>( XBits, ReduceMedium<3>( X ) );
+    }
+    if ( Magnitude >= InfinityBits )
     {
         return NotANumber( X );
     }
-    return Finish<Which>( Bits( X ), ReduceLarger( X ) );
+    return Finish<Which>( XBits, ReduceHuge( XBits ) );
+}
+
+// [2^-12, 2^9), the common arguments, in one test of the bits.
+TESK_TRIG_INLINE bool Common( uint32_t XBits ) noexcept
+{
+    return ( XBits & 0x7FFFFFFFu ) - TinyBits < SmallLimitBits - TinyBits;
 }
 
 // The slow path gets the argument's bits, not X itself, so that X dies at its conversion to
@@ -627,9 +872,9 @@ template <uint32_t Which>
 TESK_TRIG_INLINE float SinOrCos( float X ) noexcept
 {
     const uint32_t XBits = Bits( X );
-    if ( ( XBits & 0x7FFFFFFFu ) >= SmallLimitBits )
+    if ( !Common( XBits ) )
     {
-        return SinOrCosLarger<Which>( X );
+        return SinOrCosOutside<Which>( X );
     }
     return Finish<Which>( XBits, ReduceMedium<2>( X ) );
 }
@@ -643,9 +888,9 @@ TESK_TRIG_COLD void PreciseEither( uint32_t XBits, double ySin, double yCos, flo
 
 TESK_TRIG_INLINE void Both( uint32_t XBits, const CFastReduced& Reduced, float& S, float& C ) noexcept
 {
-    const CPolynomials P = Polynomials( Reduced.R );
-    const double ySin = SinOf( Reduced, P );
-    const double yCos = CosOf( Reduced, P );
+    const CBoth y = BothOf( Reduced, Reduced.R * Reduced.R );
+    const double ySin = y.Sin;
+    const double yCos = y.Cos;
     if ( NearMidpoint( ySin ) || NearMidpoint( yCos ) )
     {
         PreciseEither( XBits, ySin, yCos, S, C );
@@ -655,14 +900,27 @@ TESK_TRIG_INLINE void Both( uint32_t XBits, const CFastReduced& Reduced, float& 
     C = static_cast<float>( yCos );
 }
 
-TESK_TRIG_NOINLINE void SinCosLarger( float X, float& S, float& C ) noexcept
+TESK_TRIG_NOINLINE void SinCosOutside( float X, float& S, float& C ) noexcept
 {
-    if ( ( Bits( X ) & 0x7FFFFFFFu ) >= InfinityBits )
+    const uint32_t XBits = Bits( X );
+    const uint32_t Magnitude = XBits & 0x7FFFFFFFu;
+    if ( Magnitude < MediumLimitBits )
+    {
+        if ( Magnitude < TinyBits )
+        {
+            S = X;
+            C = 1.0f;
+            return;
+        }
+        Both( XBits, ReduceMedium<3>( X ), S, C );
+        return;
+    }
+    if ( Magnitude >= InfinityBits )
     {
         S = C = NotANumber( X );
         return;
     }
-    Both( Bits( X ), ReduceLarger( X ), S, C );
+    Both( XBits, ReduceHuge( XBits ), S, C );
 }
 
 } // namespace
@@ -711,9 +969,9 @@ float Cos( float X ) noexcept
 void SinCos( float X, float& S, float& C ) noexcept
 {
     const uint32_t XBits = Bits( X );
-    if ( ( XBits & 0x7FFFFFFFu ) >= SmallLimitBits )
+    if ( !Common( XBits ) )
     {
-        SinCosLarger( X, S, C );
+        SinCosOutside( X, S, C );
         return;
     }
     Both( XBits, ReduceMedium<2>( X ), S, C );

@@ -6,6 +6,7 @@ Usage: check_consumer.py CMAKE SOURCE_DIR BUILD_DIR WORK_DIR TOOLCHAIN_OR_EMPTY 
 Installs BUILD_DIR into a fresh prefix, then a Debug build of the library (and the launcher)
 into the same prefix, and checks:
 
+- a prefix holding that Debug library alone: a game's Debug and Release link it and run;
 - what the prefix holds (impl/Avx.h and impl/KernelSets.h not), each pkg-config file naming its
   own library, the include directory exported once, and bin/ still holding the release programs;
 - which library every configuration of a game links: Ninja Multi-Config's Release, MinSizeRel,
@@ -20,7 +21,8 @@ into the same prefix, and checks:
 - for MinGW, a toolchain file of a game's own (tests/consumer/game-mingw-w64.cmake), and the
   project's with the environment's CMAKE_PREFIX_PATH, finding the package;
 - units with a game's floating-point options (-ffast-math at the x86-64 baseline, x86-64-v3 and
-  -march=native; on ARM64) through CMake and through pkg-config, with the build's compiler and,
+  -march=native; on ARM64; with g++ each fast-math option alone that it shows by a macro, whose
+  strict region in the headers must open for each) through CMake and through pkg-config, with the build's compiler and,
   natively, clang++ and the ARM64 cross compilers under qemu: each must digest the header math
   as tests/digest does and its own a * b + c must fuse as its options say; where the headers
   cannot keep an option off (clang's -ffast-math on ARM64) they must stop the unit with an
@@ -278,6 +280,39 @@ def check_configurations(project, release, debug, none):
         if library != wanted:
             problem("a game's %s links %s, expected %s" % (what, library, wanted))
     print("configurations: %s" % ", ".join("%s links %s" % (what, library) for what, library, _ in seen))
+
+
+def check_debug_only(cmake, work, debug_build, platform):
+    """A prefix holding only the Debug library: a game's Debug and Release configure, build, link
+    libtesk_cored.a (the one configuration there is) and run."""
+    prefix = os.path.join(work, "prefix-debug-only")
+    run(cmake, "--install", debug_build, "--prefix", prefix)
+    project = Project(cmake, prefix, work, platform)
+    directory = os.path.join(work, "debug-only")
+    command = [cmake, "-S", os.path.join(HERE, "installed"), "-B", directory, "-G", "Ninja Multi-Config",
+               "-DCMAKE_CONFIGURATION_TYPES=Debug;Release", "-DCMAKE_PREFIX_PATH=" + prefix,
+               "-Dtesk_core_DIR=" + os.path.join(prefix, "lib/cmake/tesk_core")]
+    if platform.toolchain:
+        command.append("-DCMAKE_TOOLCHAIN_FILE=" + platform.toolchain)
+    status, output = quiet(command)
+    if status != 0:
+        problem("a game against a Debug-only install does not configure:\n%s" % "\n".join(
+            line for line in output.splitlines() if "Error" in line or "IMPORTED" in line or "tesk_core" in line))
+        return
+    seen = []
+    for config in ("Debug", "Release"):
+        status, output = quiet([cmake, "--build", directory, "--config", config])
+        if status != 0:
+            problem("a game's %s against a Debug-only install does not build:\n%s" % (config, output[-3000:]))
+            continue
+        library = linked_library(glob.glob(os.path.join(directory, "CMakeFiles", "impl-%s.ninja" % config)))
+        if library != "libtesk_cored.a":
+            problem("a game's %s against a Debug-only install links %s, expected libtesk_cored.a" % (config, library))
+            continue
+        if check_program(project.platform, os.path.join(directory, config), "consumer", "tesk_core works\n"):
+            seen.append(config)
+    if seen:
+        print("Debug-only install: a game's %s configure, build, link libtesk_cored.a and run" % " and ".join(seen))
 
 
 def check_program(platform, directory, name, expected):
@@ -651,6 +686,54 @@ def fast_math_units(cpu):
     return units
 
 
+# Each fast-math option that g++ shows by a macro, alone, at the x86-64 baseline (where only
+# those macros open the headers' strict region; -fassociative-math takes effect only with
+# -fno-signed-zeros and -fno-trapping-math). -ffinite-math-only and -fassociative-math change the
+# header math's bits where the region stays shut; -freciprocal-math and -fno-signed-zeros alone
+# change none of the digests, so check_gnu_region sees to the region for each of them.
+# -fno-trapping-math and -fno-math-errno (__NO_TRAPPING_MATH__, __NO_MATH_ERRNO__) change no
+# result and do not open it.
+GNU_SINGLE_OPTIONS = [
+    ("finite_math", ["-ffinite-math-only"], "__FINITE_MATH_ONLY__"),
+    ("associative_math", ["-fassociative-math", "-fno-signed-zeros", "-fno-trapping-math"], "__ASSOCIATIVE_MATH__"),
+    ("reciprocal_math", ["-freciprocal-math"], "__RECIPROCAL_MATH__"),
+    ("no_signed_zeros", ["-fno-signed-zeros"], "__NO_SIGNED_ZEROS__"),
+    ("unsafe_math", ["-funsafe-math-optimizations"], "__ASSOCIATIVE_MATH__"),
+]
+
+
+def single_option_units():
+    return [Unit(name, ["-O2", *options, "-march=x86-64"], "not fused") for name, options, _ in GNU_SINGLE_OPTIONS]
+
+
+def check_gnu_region(prefix, compiler):
+    """Each g++ option of GNU_SINGLE_OPTIONS, and -ffast-math, opens the headers' strict region
+    (their #pragma GCC optimize) at the x86-64 baseline; no option leaves it shut there."""
+    include = os.path.join(prefix, "include")
+
+    def regions(options):
+        result = subprocess.run([compiler, "-std=c++17", "-march=x86-64", *options, "-E", "-I", include, "-x", "c++",
+                                 "-"], input=b"#include <tesk_core/Vector.h>\n", stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=600)
+        return result.returncode, len(re.findall(r"#pragma GCC optimize", result.stdout.decode(errors="replace")))
+
+    cases = [("-ffast-math", ["-ffast-math"], "__FAST_MATH__")] + \
+        [(" ".join(options), options, macro) for _, options, macro in GNU_SINGLE_OPTIONS]
+    status, plain = regions([])
+    if status != 0 or plain != 0:
+        problem("%s with no option: status %d, %d strict regions opened, expected none" % (compiler, status, plain))
+    opened = []
+    for what, options, macro in cases:
+        status, count = regions(options)
+        if status != 0 or count == 0:
+            problem("%s %s (%s): the headers' strict region stays shut (status %d): the option reaches their math" %
+                    (compiler, what, macro, status))
+        else:
+            opened.append(what)
+    print("%s at the x86-64 baseline: the headers' strict region opens for each of %s (and stays shut without "
+          "them)" % (compiler, "; ".join(opened)))
+
+
 def main():
     global PORTABLE_TRIG
     cmake, source, build_dir, work, toolchain, separator, *emulator = sys.argv[1:]
@@ -676,13 +759,16 @@ def main():
     compiler = "x86_64-w64-mingw32-g++-posix" if windows else "g++"
     native = Platform("MinGW g++" if windows else "g++", None, toolchain, emulator, windows)
     project = Project(cmake, prefix, work, native)
-    release = project.build("release", build_type="Release", units=units, plugin=True)
+    check_debug_only(cmake, work, os.path.join(work, "debug-library"), native)
+    gnu_units = units + single_option_units()
+    release = project.build("release", build_type="Release", units=gnu_units, plugin=True)
     debug = project.build("debug", build_type="Debug", plugin=True)
     check_consumer_build(native, release, "Release")
     check_consumer_build(native, debug, "Debug")
     check_plugin(native, release, "Release")
     check_plugin(native, debug, "Debug")
-    check_units(native, release, units, "CMake")
+    check_units(native, release, gnu_units, "CMake")
+    check_gnu_region(prefix, shutil.which(compiler) or compiler)
     pkg_platform = Platform(native.name, shutil.which(compiler), toolchain, emulator, windows)
     check_pkg_config(pkg_platform, prefix, work, units, [])
 

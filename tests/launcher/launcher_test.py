@@ -130,6 +130,18 @@ def scenario_bytes(setup):
         expect_copied(result, out, err, what)
 
 
+def scenario_empty_reads(setup):
+    """A successful read of 0 bytes (a Windows pipe's answer to a game's WriteFile of 0 bytes) ends
+    neither copy. Wine's pipes give no such read, so the test runs a copy of the launcher whose
+    every read is preceded by one (TESK_EMPTY_READS_LAUNCHER): the whole output must arrive."""
+    launcher = os.environ.get("TESK_EMPTY_READS_LAUNCHER")
+    check(launcher and os.path.exists(launcher), "TESK_EMPTY_READS_LAUNCHER does not name the launcher to run")
+    setup.launcher_build = launcher
+    directory = setup.install()
+    result = setup.run(setup.launcher_command(directory, "large", "2"))
+    expect_copied(result, large_stream(0, 2 << 20), large_stream(1, 2 << 20), "reads of 0 bytes between the chunks")
+
+
 def large_stream(s, size):
     """The fake game's large stream s (see FillStream in fake_game.cpp)."""
     counting = bytes(range(256)) * 18

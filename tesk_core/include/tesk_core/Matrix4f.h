@@ -102,7 +102,8 @@ bool AlmostEqual( const CMatrix4f& A, const CMatrix4f& B ) noexcept;
 
 // The instruction set whose kernels the out-of-line 4x4 operations run on in this process:
 // "avx" or "sse2" on x86-64 (chosen at start-up from the CPU), "neon" on ARM64, "scalar"
-// elsewhere. Every one gives the same bits; this is for a game's log and for checks.
+// elsewhere. Every one gives the same bits; this is for a game's log and for checks. The same
+// answer at every call, from a static initialiser too (which then makes the choice itself).
 const char* GetKernelName() noexcept;
 
 // Writes CalcInverse( M ) to Inverse and returns true when |determinant| > 1e-5 (absolute);

@@ -6,9 +6,11 @@
 // Infinities and NaNs give a NaN (a NaN argument comes back quieted, an infinity gives the
 // default NaN 0x7FC00000); Sin keeps the sign of zero, Cos( +-0 ) is 1. They are computed out of
 // line, in double arithmetic in a fixed order, so the options of the calling unit play no part.
-// The thread's floating-point environment can: these are the results of the strict one
-// (tesk_core/FloatEnvironment.h); under another rounding mode any of them may differ, under
-// flush-to-zero or denormals-are-zero one of a denormal argument.
+// The bits are those of the strict floating-point environment (tesk_core/FloatEnvironment.h),
+// and a thread that flushes denormals to zero or reads them as zero (as a program
+// linked with -ffast-math runs) gets the same bits: below 2^-12, denormals included, the sine is
+// the argument and the cosine 1, taken from the bits with no floating-point operation, and no
+// other argument meets a denormal on the way. Under another rounding mode any result may differ.
 #pragma once
 
 #include "tesk_core/impl/Language.h"
