@@ -18,6 +18,7 @@ import sys
 
 # Sources whose results do not depend on floating-point options: they compute none.
 INDEPENDENT = {
+    "GdbScripts.cpp": "the debugger's script, as data",
     "KernelJumps.cpp": "jumps written as bytes",
     "Random.cpp": "the performance counter",
     "String.cpp": "text",
