@@ -686,6 +686,15 @@ def fast_math_units(cpu):
     return units
 
 
+def assembler_units(cpu):
+    """Units built with -masm=intel: the headers' inline assembly (clang's square root) must
+    assemble and compute the same in either dialect, with SSE and with AVX encodings."""
+    units = [Unit("intel_syntax", ["-O2", "-masm=intel", "-march=x86-64"], "not fused")]
+    if "avx" in cpu:
+        units.append(Unit("intel_syntax_avx", ["-O2", "-masm=intel", "-march=x86-64", "-mavx"], "not fused"))
+    return units
+
+
 # Each fast-math option that g++ shows by a macro, alone, at the x86-64 baseline (where only
 # those macros open the headers' strict region; -fassociative-math takes effect only with
 # -fno-signed-zeros and -fno-trapping-math). -ffinite-math-only and -fassociative-math change the
@@ -755,7 +764,7 @@ def main():
     check_release_programs(prefix, build_dir, os.path.join(work, "debug-library"), windows)
 
     cpu = cpu_flags()
-    units = fast_math_units(cpu)
+    units = fast_math_units(cpu) + assembler_units(cpu)
     compiler = "x86_64-w64-mingw32-g++-posix" if windows else "g++"
     native = Platform("MinGW g++" if windows else "g++", None, toolchain, emulator, windows)
     project = Project(cmake, prefix, work, native)

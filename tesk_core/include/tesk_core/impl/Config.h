@@ -127,17 +127,17 @@ inline float FloatAbs( float A ) noexcept
 
 // The correctly rounded square root. clang gives a square root the unit's fast-math flags even
 // inside this region (std::sqrt's and __builtin_sqrtf's alike) and turns it into an estimate,
-// rsqrtss and a Newton step: for clang it is the instruction itself. A negative A gives a NaN,
-// and errno is left alone.
+// rsqrtss and a Newton step: for clang it is the instruction itself, in both assembler dialects
+// (a unit may be built with -masm=intel). A negative A gives a NaN, and errno is left alone.
 inline float FloatSqrt( float A ) noexcept
 {
 #if defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) ) && defined( __AVX__ )
     float Result;
-    __asm__( "vsqrtss %1, %1, %0" : "=x"( Result ) : "x"( A ) );
+    __asm__( "vsqrtss {%1, %1, %0|%0, %1, %1}" : "=x"( Result ) : "x"( A ) );
     return Result;
 #elif defined( __clang__ ) && ( defined( __x86_64__ ) || defined( __i386__ ) )
     float Result;
-    __asm__( "sqrtss %1, %0" : "=x"( Result ) : "x"( A ) );
+    __asm__( "sqrtss {%1, %0|%0, %1}" : "=x"( Result ) : "x"( A ) );
     return Result;
 #elif defined( __clang__ ) && defined( __aarch64__ )
     float Result;
