@@ -366,7 +366,9 @@ int main()
             Compare.Add( Dot( p, q ) );
             Compare.Add( Dot( r, q ) );
             Compare.Add( p == q );
-            Compare.Add( r == r );
+            // r against its copy: false where r holds a NaN.
+            const CQuaternion Copy = r;
+            Compare.Add( r == Copy );
             Compare.Add( r != q );
             Compare.Add( AlmostEqual( p, q ) );
             Compare.Add( AlmostEqual( r, Near ) );

@@ -16,8 +16,8 @@
 // every component, over random rotations chosen to reach each of its four branches (trace > 0,
 // and each diagonal element the largest), and rotations on the branches' borders.
 //
-// Prints each family's count, largest error and the case that gave it;
-// exits 1 on any failure.
+// Prints each family's count, largest error and the case that gave it (for the exact checks, the
+// cases not exact and the first of them); exits 1 on any failure.
 #include "FloatBits.h"
 
 #include <tesk_core/Quaternion.h>
@@ -94,13 +94,17 @@ struct SLargest
 struct SFamily
 {
     const char* Name;
+    // A family of exact checks adds 0 for a case that holds and 1 for one that does not.
+    bool Exact;
     SLargest Inside;
     SLargest Outside;
-    explicit SFamily( const char* FamilyName ) : Name( FamilyName ) {}
+    std::uint64_t Failures = 0;
+    explicit SFamily( const char* FamilyName, bool ExactChecks = false ) : Name( FamilyName ), Exact( ExactChecks ) {}
     void Add( double Error, const std::string& ( *Describe )(const void*), const void* Case, bool Extrapolated = false )
     {
         SLargest& Into = Extrapolated ? Outside : Inside;
         ++Into.Count;
+        Failures += Error <= static_cast<double>( Limit ) ? 0u : 1u;
         // A NaN error counts as the worst.
         if ( !( Error <= Into.Error ) )
         {
@@ -114,6 +118,22 @@ int gFailedFamilies = 0;
 
 void Report( const SFamily& Family )
 {
+    if ( Family.Exact )
+    {
+        const bool Passed = Family.Inside.Count > 0 && Family.Failures == 0;
+        std::printf( "%s: %" PRIu64 " cases, %" PRIu64 " not exact%s\n", Family.Name, Family.Inside.Count,
+                     Family.Failures, Passed ? "" : "  FAIL" );
+        if ( Family.Failures > 0 )
+        {
+            std::printf( "    first: %s\n", Family.Inside.Case.c_str() );
+        }
+        if ( !Passed )
+        {
+            std::printf( "FAIL: %s: %s\n", Family.Name, Family.Inside.Count == 0 ? "no cases" : "cases not exact" );
+            ++gFailedFamilies;
+        }
+        return;
+    }
     bool Passed = Family.Inside.Count > 0;
     for ( const SLargest* Part : { &Family.Inside, &Family.Outside } )
     {
@@ -445,15 +465,14 @@ private:
     int m_Scale;
     CInputs m_Inputs;
     CSlerpReference m_Reference;
-    // Error 1 for an end that is not exactly A or B', so the limit makes any one fail.
-    SFamily m_Ends{ "slerp: T = 0 and 1 give A and B' exactly" };
+    SFamily m_Ends{ "slerp: T = 0 and 1 give A and B' exactly", true };
 };
 
 // The ends are exact where S( z ) H( z ) rounds to 1 as a float (Slerp's comment): checked for
 // every float cosine below the linear path's 1 - 2^-24, or for every Step-th.
 void CheckEndCoefficients( std::uint32_t Step )
 {
-    SFamily Family( "slerp: S( z ) H( z ) rounds to 1 for cosines in [0, 1)" );
+    SFamily Family( "slerp: S( z ) H( z ) rounds to 1 for cosines in [0, 1)", true );
     for ( std::uint32_t Bits = 0; Bits < 0x3F7FFFFFu; Bits += Step )
     {
         const double c = static_cast<double>( FromBits( Bits ) );
@@ -588,6 +607,13 @@ int main( int ArgumentCount, char** Arguments )
     CSlerpCheck( Scale ).Run();
     CheckEndCoefficients( Mode == "sample" ? 997u : 1u );
     CheckRoundTrip( Scale );
-    std::printf( "%s\n", gFailedFamilies == 0 ? "all within 2e-6" : "FAIL: errors above 2e-6" );
+    if ( gFailedFamilies == 0 )
+    {
+        std::printf( "all within 2e-6, the ends exact\n" );
+    }
+    else
+    {
+        std::printf( "FAIL: %d families failed\n", gFailedFamilies );
+    }
     return gFailedFamilies == 0 ? 0 : 1;
 }
