@@ -549,6 +549,17 @@ TEST_CASE( "Slerp along the shorter arc", "[quaternion]" )
     CHECK( AllNan( Slerp( Identity, CQuaternion( 0, Nan, 0, 1 ), 0.5f ) ) );
     CHECK( AllNan( Slerp( Identity, R2, Nan ) ) );
     CHECK( AllNan( Slerp( Identity, Identity, Nan ) ) );
+    // An infinite T leaves no component finite, on either path.
+    for ( const CQuaternion& B : { R2, Identity, ToFloat( { 1e-9, -1e-9, 1e-4, 0.999999995 } ) } )
+    {
+        for ( const float T : { Inf, -Inf } )
+        {
+            const CQuaternion S = Slerp( Identity, B, T );
+            INFO( Describe( B ) << ", T = " << T << ": " << Describe( S ) );
+            CHECK( ( !std::isfinite( S.vec4.x ) && !std::isfinite( S.vec4.y ) && !std::isfinite( S.vec4.z ) &&
+                     !std::isfinite( S.vec4.w ) ) );
+        }
+    }
 }
 
 TEST_CASE( "FromRotationMatrix in each branch of Shepperd's method", "[quaternion]" )

@@ -272,8 +272,9 @@ inline CQuaternion Combine( const CQuaternion& A, float a, const CQuaternion& B,
 // near 1 loses half of them; the coefficients depend on the cosine with a slope below 0.4, so the
 // rounding of Dot moves them by less than 1e-7). In this order:
 //   d = Dot( A, B ); t = T, or -T where d < 0 (for B' = -B); s = 1 - T;
-//   where |d| >= 1 - 2^-24 (theta below about 5e-4, or inputs a little longer than unit), the
-//   linear interpolation A.c s + B.c t, each component in single precision;
+//   where |d| >= 1 - 2^-24 (theta below about 3.5e-4 as far as the rounded Dot tells, or inputs
+//   a little longer than unit), the linear interpolation A.c s + B.c t, each component in single
+//   precision (within theta^2 of the spherical one);
 //   else in double precision, with c = |d|:
 //     z = (1 - c) Q( c ), Q the polynomial of impl::SlerpAngleSquaredRatio;
 //     H = H( z ), the polynomial of impl::SlerpInverseSineRatio;
@@ -282,8 +283,9 @@ inline CQuaternion Combine( const CQuaternion& A, float a, const CQuaternion& B,
 // S( z ) H( z ) is within 6e-9 of 1, so T = 0 gives A and T = 1 gives B' exactly (c0 and c1 round
 // to 1 and 0, or 0 and +-1), but that a zero component may change its sign. Farther out than
 // [-1, 2], T takes S off the range it was fitted on (T^2 z beyond pi^2) and the result off the
-// sphere. A NaN in A, B or T makes all four components NaN. The one branch, for close pairs, is
-// the path of a chain of interpolations towards a target once it has come close.
+// sphere. A NaN in A, B or T makes all four components NaN, an infinite T each component infinite
+// or NaN. The two branches, for close pairs of either sign, are the path of a chain of
+// interpolations towards a target once it has come close.
 TESK_INLINE_HOT CQuaternion Slerp( const CQuaternion& A, const CQuaternion& B, float T ) noexcept
 {
     const float d = Dot( A, B );
