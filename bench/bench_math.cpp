@@ -822,6 +822,93 @@ void RegisterQuaternion()
               } );
 }
 
+// Interpolation along the shorter arc and the rotation of a matrix. The peers' users write the
+// normalised lerp themselves (glm's lerp and Eigen's coefficients, then normalised), as Nlerp
+// is written: B negated where the dot product is negative. T in [0, 1], so that every peer's
+// slerp takes its trigonometric path but where the pairs are close.
+void RegisterInterpolation()
+{
+    const SOperands& O = Operands();
+    glm::quat* GQ = ConvertArray<glm::quat>( O.Q );
+    glm::quat* GP = ConvertArray<glm::quat>( O.P );
+    Eigen::Quaternionf* EQ = ConvertArray<Eigen::Quaternionf>( O.Q );
+    Eigen::Quaternionf* EP = ConvertArray<Eigen::Quaternionf>( O.P );
+    GMat3* GA = ConvertArray<GMat3>( O.A3 );
+    EMat3* EA = ConvertArray<EMat3>( O.A3 );
+    CQuaternion* OutQ = NewArray<CQuaternion>( N );
+    glm::quat* GOutQ = NewArray<glm::quat>( N );
+    Eigen::Quaternionf* EOutQ = NewArray<Eigen::Quaternionf>( N );
+    const float* T = O.S;
+
+    Register( "quat_slerp", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutQ, [=]( int i ) { return Slerp( O.Q[i], O.P[i], T[i] ); } ); } );
+    Register( "quat_slerp", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutQ, [=]( int i ) { return glm::slerp( GQ[i], GP[i], T[i] ); } ); } );
+    Register( "quat_slerp", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutQ[i] = EQ[i].slerp( T[i], EP[i] ); } ); } );
+    // The interpolation factor of each step from the previous result: the chain runs through
+    // the part that depends on T.
+    Register( "quat_slerp", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<CQuaternion>( St, O.P[0], O.Q[0],
+                                            [=]( const CQuaternion& K, const CQuaternion& Q )
+                                            { return Slerp( O.Q[1], K, Q.vec4.x * 0.25f + 0.5f ); } );
+              } );
+    Register( "quat_slerp", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<glm::quat>( St, GP[0], GQ[0],
+                                          [=]( const glm::quat& K, const glm::quat& Q )
+                                          { return glm::slerp( GQ[1], K, Q.x * 0.25f + 0.5f ); } );
+              } );
+    Register( "quat_slerp", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<Eigen::Quaternionf>(
+                      St, EP[0], EQ[0],
+                      [=]( const Eigen::Quaternionf& K, const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf
+                      { return EQ[1].slerp( Q.x() * 0.25f + 0.5f, K ); } );
+              } );
+
+    Register( "quat_nlerp", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutQ, [=]( int i ) { return Nlerp( O.Q[i], O.P[i], T[i] ); } ); } );
+    Register( "quat_nlerp", "throughput", "glm",
+              [=]( benchmark::State& St )
+              {
+                  Throughput( St, GOutQ,
+                              [=]( int i )
+                              {
+                                  const glm::quat B = glm::dot( GQ[i], GP[i] ) < 0.0f ? -GP[i] : GP[i];
+                                  return glm::normalize( glm::lerp( GQ[i], B, T[i] ) );
+                              } );
+              } );
+    Register( "quat_nlerp", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  InPlace( St,
+                           [=]( int i )
+                           {
+                               const float t = EQ[i].dot( EP[i] ) < 0.0f ? -T[i] : T[i];
+                               EOutQ[i].coeffs() =
+                                   ( EQ[i].coeffs() * ( 1.0f - T[i] ) + EP[i].coeffs() * t ).normalized();
+                           } );
+              } );
+
+    Register( "quat_from_mat3", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromRotationMatrix( O.A3[i] ); } ); } );
+    Register( "quat_from_mat3", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutQ, [=]( int i ) { return glm::quat_cast( GA[i] ); } ); } );
+    Register( "quat_from_mat3", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { InPlace( St, [=]( int i ) { EOutQ[i] = Eigen::Quaternionf( EA[i] ); } ); } );
+}
+
 // The peers have no hash sampler: they draw from std::rand (glm::linearRand and
 // Eigen::internal::random), so these rows compare the ways each library offers to get a
 // random float and a cosine-weighted direction.
@@ -889,6 +976,7 @@ int main( int ArgumentCount, char** Arguments )
     RegisterTransforms();
     RegisterMatrix3();
     RegisterQuaternion();
+    RegisterInterpolation();
     RegisterRandom();
     benchmark::Initialize( &ArgumentCount, Arguments );
     if ( benchmark::ReportUnrecognizedArguments( ArgumentCount, Arguments ) )

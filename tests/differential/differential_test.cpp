@@ -267,6 +267,18 @@ void RefNormalized( const float* q, float* Result )
     }
 }
 
+void RefNlerp( const float* a, const float* b, float T, float* Result )
+{
+    const float d = ( ( a[0] * b[0] + a[1] * b[1] ) + a[2] * b[2] ) + a[3] * b[3];
+    const float t = d < 0.0f ? -T : T;
+    float l[4];
+    for ( int i = 0; i < 4; ++i )
+    {
+        l[i] = a[i] * ( 1.0f - T ) + b[i] * t;
+    }
+    RefNormalized( l, Result );
+}
+
 void RefFromTwoVectors( const float* a, const float* b, float* Result )
 {
     const float g =
@@ -638,6 +650,7 @@ struct SPath
     void ( *QuaternionProduct )( const float*, const float*, float* ) noexcept;
     void ( *DivideQuaternion )( const float*, float, float* ) noexcept;
     void ( *RotationMatrix )( const float*, float* ) noexcept;
+    void ( *Nlerp )( const float*, const float*, float, float* ) noexcept;
 };
 
 #define TESK_PATH( Name, Space )                                                                                       \
@@ -646,7 +659,7 @@ struct SPath
         Name, Space::Multiply4x4, Space::Multiply4x4Vector, Space::Multiply4x4Scalar, Space::Transpose4x4,             \
             Space::BuildTransform4x4, Space::BuildTransform4x4, Space::Determinant4x4, Space::Inverse4x4,              \
             Space::AlmostEqual4x4, Space::Multiply3x3, Space::QuaternionProduct, Space::DivideQuaternion,              \
-            Space::RotationMatrix                                                                                      \
+            Space::RotationMatrix, Space::Nlerp                                                                        \
     }
 
 // The scalar forms first: each other path is held to them.
@@ -664,7 +677,7 @@ std::vector<SPath> Paths()
     {
         Found.push_back( SPath{ "avx", tesk::avx::Multiply4x4, nullptr, tesk::avx::Multiply4x4Scalar, nullptr, nullptr,
                                 nullptr, tesk::avx::Determinant4x4, tesk::avx::Inverse4x4, tesk::avx::AlmostEqual4x4,
-                                nullptr, nullptr, nullptr, nullptr } );
+                                nullptr, nullptr, nullptr, nullptr, nullptr } );
     }
     else
     {
@@ -683,7 +696,7 @@ public:
         for ( const char* Name :
               { "Multiply4x4", "Multiply4x4Vector", "Multiply4x4Scalar", "Transpose4x4",
                 "BuildTransform4x4( T, R, S[3] )", "BuildTransform4x4( T, R, s )", "Determinant4x4", "Inverse4x4",
-                "AlmostEqual4x4", "Multiply3x3", "QuaternionProduct", "DivideQuaternion", "RotationMatrix" } )
+                "AlmostEqual4x4", "Multiply3x3", "QuaternionProduct", "DivideQuaternion", "RotationMatrix", "Nlerp" } )
         {
             m_Checks.emplace_back( std::string( Name ) + " [" + Path.Name + "]" );
         }
@@ -812,6 +825,15 @@ public:
             IsScalar ? RefRotationMatrix( q, Expected ) : Scalar.RotationMatrix( q, Expected );
             m_Path.RotationMatrix( q, Actual );
             Check( 9, Inputs, 1 );
+        }
+        ++k;
+        if ( m_Path.Nlerp )
+        {
+            // T from the draws: in [0, 1], beyond, or special.
+            const float* const Inputs[] = { q, r, V };
+            IsScalar ? RefNlerp( q, r, s, Expected ) : Scalar.Nlerp( q, r, s, Expected );
+            m_Path.Nlerp( q, r, s, Actual );
+            Check( 4, Inputs, 3 );
         }
     }
 
@@ -1164,6 +1186,7 @@ int main( int ArgumentCount, char** Arguments )
     CCheck TwoVectors( "CQuaternion::FromTwoVectors" );
     CCheck MatrixAxisAngle( "CMatrix3f::FromAxisAngle" );
     CCheck QuaternionAxisAngle( "CQuaternion::FromAxisAngle" );
+    CCheck NlerpQ( "Nlerp( CQuaternion, CQuaternion, float )" );
 
     for ( long long n = 0; n < Count; ++n )
     {
@@ -1329,6 +1352,22 @@ int main( int ArgumentCount, char** Arguments )
             const float* const TwoInputs[] = { V, To };
             const int TwoSizes[] = { 3, 3 };
             TwoVectors.Compare( Expected, Actual, 4, TwoInputs, TwoSizes, 2 );
+
+            // Sometimes the same pair negated, sometimes T in [0, 1].
+            float Far[4] = { r[0], r[1], r[2], r[3] };
+            if ( Stream.Below( 4 ) == 0 )
+            {
+                for ( int i = 0; i < 4; ++i )
+                {
+                    Far[i] = -q[i];
+                }
+            }
+            const float T = Stream.Below( 2 ) ? Draw( Stream, Uniform ) * 0.5f + 0.5f : V[3];
+            RefNlerp( q, Far, T, Expected );
+            Unpack( Nlerp( Make<CQuaternion>( q ), Make<CQuaternion>( Far ), T ), Actual );
+            const float* const NlerpInputs[] = { q, Far, &T };
+            const int NlerpSizes[] = { 4, 4, 1 };
+            NlerpQ.Compare( Expected, Actual, 4, NlerpInputs, NlerpSizes, 3 );
         }
         {
             // Axes from the vector parts of rotations with angles in [-2 pi, 2 pi), or any floats.
@@ -1361,7 +1400,8 @@ int main( int ArgumentCount, char** Arguments )
           { &Product4,       &Vector4,           &Scalar4,         &Transpose4,      &Determinant4,
             &Inverse4,       &InverseWithCheck4, &TransformVector, &TransformScalar, &TransformMatrices,
             &AlmostEqual4,   &Product3,          &Vector3,         &ProductQ,        &Rotate,
-            &RotationMatrix, &Normalized,        &TwoVectors,      &MatrixAxisAngle, &QuaternionAxisAngle } )
+            &RotationMatrix, &Normalized,        &TwoVectors,      &MatrixAxisAngle, &QuaternionAxisAngle,
+            &NlerpQ } )
     {
         Passed = Check->Report() && Passed;
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -316,6 +317,81 @@ int main()
             D.Add( p.CalcRotationMatrix() );
         }
         D.Print( "quaternion" );
+    }
+    {
+        // Inputs of their own, so that the lines above and below keep theirs.
+        CInputs Own;
+        // Unit quaternions, pairs of them close together, opposite and equal; T in [-1, 2] and
+        // raw floats.
+        const auto Unit = [&Own]() { return Own.Quaternion().CalcNormalized(); };
+        const auto Pair = [&]( int i, CQuaternion& p, CQuaternion& q )
+        {
+            p = Unit();
+            switch ( i % 5 )
+            {
+            case 0:
+                q = Own.Quaternion();
+                break;
+            case 1:
+                q = Unit();
+                break;
+            case 2:
+                // Turned from p by about 2^-k, k up to 26: the library's arithmetic, not this
+                // unit's, which a fast-math build may fuse.
+                q = Nlerp( p, Unit(), std::ldexp( 1.0f, -( i % 27 ) ) );
+                break;
+            case 3:
+                q = CQuaternion( -p.vec4.x, -p.vec4.y, -p.vec4.z, -p.vec4.w );
+                break;
+            default:
+                q = p;
+                break;
+            }
+        };
+        CDigest Compare;
+        CDigest Interpolate;
+        CDigest Spherical;
+        for ( int i = 0; i < Count; ++i )
+        {
+            CQuaternion p;
+            CQuaternion q;
+            Pair( i, p, q );
+            const CQuaternion r = Own.Quaternion();
+            // r with x moved by up to 2^7 ulps, on the bits.
+            CQuaternion Near = r;
+            const std::uint32_t Moved =
+                tesk::FloatBits( r.vec4.x ) + ( CRandom::Hash( static_cast<std::uint32_t>( i ), 7u ) & 0xFFu );
+            std::memcpy( &Near.vec4.x, &Moved, sizeof Moved );
+            const float t = ( i % 3 == 0 ) ? Own.Next() : std::ldexp( static_cast<float>( i % 97 ), -5 ) - 1.0f;
+            Compare.Add( Dot( p, q ) );
+            Compare.Add( Dot( r, q ) );
+            Compare.Add( p == q );
+            // r against its copy: false where r holds a NaN.
+            const CQuaternion Copy = r;
+            Compare.Add( r == Copy );
+            Compare.Add( r != q );
+            Compare.Add( AlmostEqual( p, q ) );
+            Compare.Add( AlmostEqual( r, Near ) );
+            Compare.Add( r == Near );
+            Interpolate.Add( Nlerp( p, q, t ) );
+            Interpolate.Add( Nlerp( r, q, t ) );
+            Spherical.Add( Slerp( p, q, t ) );
+            Spherical.Add( Slerp( r, q, t ) );
+        }
+        Compare.Print( "quaternion: compare, dot" );
+        Interpolate.Print( "quaternion: nlerp" );
+        Spherical.Print( "quaternion: slerp" );
+        CDigest FromMatrix;
+        for ( int i = 0; i < Count; ++i )
+        {
+            // Rotations of every branch (each component of the quaternion the largest in turn),
+            // and raw matrices.
+            CQuaternion p = Unit();
+            std::swap( p.Components()[0], p.Components()[i % 4] );
+            FromMatrix.Add( CQuaternion::FromRotationMatrix( p.CalcRotationMatrix() ) );
+            FromMatrix.Add( CQuaternion::FromRotationMatrix( Own.Matrix3() ) );
+        }
+        FromMatrix.Print( "quaternion: from rotation matrix" );
     }
     {
         CDigest D;

@@ -139,6 +139,41 @@ CMatrix3f UseCalcRotationMatrix( const CQuaternion& Q )
     return Q.CalcRotationMatrix();
 }
 
+float UseQuaternionDot( const CQuaternion& A, const CQuaternion& B )
+{
+    return Dot( A, B );
+}
+
+bool UseAlmostEqualQuaternion( const CQuaternion& A, const CQuaternion& B )
+{
+    return AlmostEqual( A, B );
+}
+
+bool UseQuaternionEqual( const CQuaternion& A, const CQuaternion& B )
+{
+    return A == B;
+}
+
+bool UseQuaternionNotEqual( const CQuaternion& A, const CQuaternion& B )
+{
+    return A != B;
+}
+
+CQuaternion UseNlerp( const CQuaternion& A, const CQuaternion& B, float T )
+{
+    return Nlerp( A, B, T );
+}
+
+CQuaternion UseSlerp( const CQuaternion& A, const CQuaternion& B, float T )
+{
+    return Slerp( A, B, T );
+}
+
+CQuaternion UseFromRotationMatrix( const CMatrix3f& M )
+{
+    return CQuaternion::FromRotationMatrix( M );
+}
+
 // ---- Matrix3f.h -------------------------------------------------------------------------------
 
 CMatrix3f UseMatrix3Zero()

@@ -44,6 +44,21 @@
 #define TESK_FORCE_INLINE inline __attribute__( ( always_inline ) )
 #endif
 
+// For the larger inline operations, which g++'s heuristics leave as calls (a call also passes the
+// result through memory): forced inline wherever that keeps the strict floating point of the
+// headers. Not in a g++ unit whose options the strict region overrides (impl/StrictFloatBegin.h):
+// there g++ would compile a forced inline body with the unit's options, fast-math included.
+#if defined( _MSC_VER ) && !defined( __clang__ )
+#define TESK_INLINE_HOT __forceinline
+#elif defined( __GNUC__ ) && !defined( __clang__ ) &&                                                                  \
+    ( defined( __FP_FAST_FMAF ) || defined( __FAST_MATH__ ) ||                                                         \
+      ( defined( __FINITE_MATH_ONLY__ ) && __FINITE_MATH_ONLY__ ) || defined( __ASSOCIATIVE_MATH__ ) ||                \
+      defined( __RECIPROCAL_MATH__ ) || defined( __NO_SIGNED_ZEROS__ ) )
+#define TESK_INLINE_HOT inline
+#else
+#define TESK_INLINE_HOT inline __attribute__( ( always_inline ) )
+#endif
+
 #include "tesk_core/impl/StrictFloatBegin.h"
 
 namespace tesk

@@ -298,6 +298,41 @@ inline void RotationMatrix( const float* Q, float* Result ) noexcept
     Result[8] = vgetq_lane_f32( D, 2 );
 }
 
+// ---- Interpolation of quaternions ----------------------------------------------------------
+
+// As the SSE2 kernel: the products lane by lane, the sums across the lanes left to right.
+inline void NlerpFromFactors( float32x4_t a, float32x4_t b, float s, float t, float* Result ) noexcept
+{
+    const float32x4_t l = Rounded( a * vdupq_n_f32( s ) ) + Rounded( b * vdupq_n_f32( t ) );
+    const float32x4_t Squares = Rounded( l * l );
+    const float Length = tesk::FloatSqrt(
+        ( ( vgetq_lane_f32( Squares, 0 ) + vgetq_lane_f32( Squares, 1 ) ) + vgetq_lane_f32( Squares, 2 ) ) +
+        vgetq_lane_f32( Squares, 3 ) );
+    if ( tesk::IsZero( Length ) )
+    {
+        vst1q_f32( Result, vdupq_n_f32( 0.0f ) );
+        return;
+    }
+    vst1q_f32( Result, l );
+    DivideQuaternion( Result, Length, Result );
+}
+
+inline void Nlerp( const float* A, const float* B, float T, float* Result ) noexcept
+{
+    const float32x4_t a = vld1q_f32( A );
+    const float32x4_t b = vld1q_f32( B );
+    const float32x4_t p = Rounded( a * b );
+    const float d =
+        ( ( vgetq_lane_f32( p, 0 ) + vgetq_lane_f32( p, 1 ) ) + vgetq_lane_f32( p, 2 ) ) + vgetq_lane_f32( p, 3 );
+    const float s = 1.0f - T;
+    if ( d < 0.0f )
+    {
+        NlerpFromFactors( a, b, s, -T, Result );
+        return;
+    }
+    NlerpFromFactors( a, b, s, T, Result );
+}
+
 } // namespace tesk::neon
 
 #include "tesk_core/impl/StrictFloatEnd.h"

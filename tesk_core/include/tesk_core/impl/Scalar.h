@@ -230,6 +230,35 @@ inline void RotationMatrix( const float* q, float* m ) noexcept
     m[8] = 1.0f - ( Xy2 + Xy2 );
 }
 
+// ---- Interpolation of quaternions ----------------------------------------------------------
+
+// Nlerp in Quaternion.h: the normalised linear interpolation from a (T = 0) to b (T = 1) along
+// the shorter arc, in single precision:
+//   d = ((a0 b0 + a1 b1) + a2 b2) + a3 b3; t = -T where d < 0, else T; s = 1 - T;
+//   l_i = a_i s + b_i t; Length = sqrt( ((l0 l0 + l1 l1) + l2 l2) + l3 l3 );
+//   (0, 0, 0, 0) where Length is zero, else l_i / Length (a division each).
+inline void Nlerp( const float* a, const float* b, float T, float* Result ) noexcept
+{
+    const float d = ( ( a[0] * b[0] + a[1] * b[1] ) + a[2] * b[2] ) + a[3] * b[3];
+    const float t = d < 0.0f ? -T : T;
+    const float s = 1.0f - T;
+    float l[4];
+    for ( int i = 0; i < 4; ++i )
+    {
+        l[i] = a[i] * s + b[i] * t;
+    }
+    const float Length = tesk::FloatSqrt( ( ( l[0] * l[0] + l[1] * l[1] ) + l[2] * l[2] ) + l[3] * l[3] );
+    if ( tesk::IsZero( Length ) )
+    {
+        for ( int i = 0; i < 4; ++i )
+        {
+            Result[i] = 0.0f;
+        }
+        return;
+    }
+    DivideQuaternion( l, Length, Result );
+}
+
 } // namespace tesk::scalar
 
 #include "tesk_core/impl/StrictFloatEnd.h"

@@ -478,6 +478,43 @@ inline void RotationMatrix( const float* Q, float* Result ) noexcept
     _mm_store_ss( Result + 8, _mm_movehl_ps( D, D ) );
 }
 
+// ---- Interpolation of quaternions ----------------------------------------------------------
+
+// The rest of Nlerp once t is chosen: l = a s + b t lane by lane, its squared length summed
+// across the lanes left to right, the square root, and l divided by it.
+inline void NlerpFromFactors( __m128 a, __m128 b, float s, float t, float* Result ) noexcept
+{
+    const __m128 l = Add( Mul( a, _mm_set1_ps( s ) ), Mul( b, _mm_set1_ps( t ) ) );
+    const __m128 Squares = Mul( l, l );
+    const __m128 Sum =
+        AddLow( AddLow( AddLow( Squares, Splat<1>( Squares ) ), Splat<2>( Squares ) ), Splat<3>( Squares ) );
+    const float Length = tesk::FloatSqrt( _mm_cvtss_f32( Sum ) );
+    if ( tesk::IsZero( Length ) )
+    {
+        _mm_storeu_ps( Result, _mm_setzero_ps() );
+        return;
+    }
+    _mm_storeu_ps( Result, Div( l, _mm_set1_ps( Length ) ) );
+}
+
+// Nlerp: the products of the dot product in one instruction, summed across the lanes left to
+// right. The choice of t is a branch, each side with the rest of the work: in a game's blends
+// the arc mostly stays on one side, and the interpolation then waits on no dot product.
+inline void Nlerp( const float* A, const float* B, float T, float* Result ) noexcept
+{
+    const __m128 a = _mm_loadu_ps( A );
+    const __m128 b = _mm_loadu_ps( B );
+    const __m128 p = Mul( a, b );
+    const __m128 d = AddLow( AddLow( AddLow( p, Splat<1>( p ) ), Splat<2>( p ) ), Splat<3>( p ) );
+    const float s = 1.0f - T;
+    if ( _mm_cvtss_f32( d ) < 0.0f )
+    {
+        NlerpFromFactors( a, b, s, -T, Result );
+        return;
+    }
+    NlerpFromFactors( a, b, s, T, Result );
+}
+
 } // namespace tesk::sse2
 
 #include "tesk_core/impl/StrictFloatEnd.h"
