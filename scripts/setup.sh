@@ -29,6 +29,8 @@ test_packages=(
     locales
     # The trigonometry's checks against MPFR; the RISC-V 64 build (run under qemu-user).
     libmpfr-dev g++-riscv64-linux-gnu
+    # The WebAssembly build (Emscripten, which brings node) and its page in headless Chromium.
+    emscripten chromium
 )
 
 [ $# -gt 0 ] || set -- test

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <wasm_simd128.h>
 
 #include "tesk_core/impl/StrictFloatBegin.h"
 
@@ -22,7 +23,6 @@ namespace tesk::simd128
 
 typedef float F32x4 __attribute__( ( vector_size( 16 ) ) );
 typedef double F64x2 __attribute__( ( vector_size( 16 ) ) );
-typedef float F32x2 __attribute__( ( vector_size( 8 ) ) );
 
 inline F32x4 Load( const float* P ) noexcept
 {
@@ -41,31 +41,45 @@ inline F32x4 Splat( float S ) noexcept
     return F32x4{ S, S, S, S };
 }
 
+// The shuffles are the intrinsics' i8x16.shuffle, which clang leaves as written: its own
+// shuffles it narrows to the lanes used later, and the engine lowers a mask that is not a whole
+// 32-bit pattern (pshufd, shufps, unpcklps, a blend) to two pshufb and an or, each mask built anew.
+
+inline v128_t Bits( F32x4 V ) noexcept
+{
+    return __builtin_bit_cast( v128_t, V );
+}
+
+inline F32x4 Floats( v128_t V ) noexcept
+{
+    return __builtin_bit_cast( F32x4, V );
+}
+
 // Lanes (A[I0], A[I1], A[I2], A[I3]) with indices 4-7 naming B's lanes.
 template <int I0, int I1, int I2, int I3>
 inline F32x4 Shuffle( F32x4 A, F32x4 B ) noexcept
 {
-    return __builtin_shufflevector( A, B, I0, I1, I2, I3 );
+    return Floats( wasm_i32x4_shuffle( Bits( A ), Bits( B ), I0, I1, I2, I3 ) );
 }
 
 template <int I0, int I1, int I2, int I3>
 inline F32x4 Swizzle( F32x4 V ) noexcept
 {
-    return __builtin_shufflevector( V, V, I0, I1, I2, I3 );
+    return Shuffle<I0, I1, I2, I3>( V, V );
 }
 
 // Every lane set to lane I of V.
 template <int I>
 inline F32x4 Splat( F32x4 V ) noexcept
 {
-    return __builtin_shufflevector( V, V, I, I, I, I );
+    return Shuffle<I, I, I, I>( V, V );
 }
 
 // V with the sign of each flagged lane flipped (negation is exact: only the sign bit changes).
 template <bool Lane0, bool Lane1, bool Lane2, bool Lane3>
 inline F32x4 FlipSigns( F32x4 V ) noexcept
 {
-    return __builtin_shufflevector( V, -V, Lane0 ? 4 : 0, Lane1 ? 5 : 1, Lane2 ? 6 : 2, Lane3 ? 7 : 3 );
+    return Shuffle < Lane0 ? 4 : 0, Lane1 ? 5 : 1, Lane2 ? 6 : 2, Lane3 ? 7 : 3 > ( V, -V );
 }
 
 // ---- 4x4 matrices --------------------------------------------------------------------------
@@ -190,19 +204,33 @@ inline F64x2 CofactorPairMinus( F64x2 X, F64x2 P, F64x2 Y, F64x2 Q, F64x2 Z, F64
     return ( X * P - Y * Q ) - Z * R;
 }
 
-// Lanes (A[0], B[0], A[1], B[1]) of two double pairs, each rounded to float once.
+// Lanes (A[0], B[0], A[1], B[1]) of two double pairs, each rounded to float once, with
+// f32x4.demote_f64x2_zero and one shuffle (intrinsics, in which no floating-point option plays a
+// part): clang would narrow its own conversion of the pairs, whose upper halves the shuffle
+// drops, to conversions lane by lane.
 inline F32x4 InterleaveToFloats( F64x2 A, F64x2 B ) noexcept
 {
-    const F32x2 LowA = __builtin_convertvector( A, F32x2 );
-    const F32x2 LowB = __builtin_convertvector( B, F32x2 );
-    return __builtin_shufflevector( LowA, LowB, 0, 2, 1, 3 );
+    const v128_t LowA = wasm_f32x4_demote_f64x2_zero( __builtin_bit_cast( v128_t, A ) );
+    const v128_t LowB = wasm_f32x4_demote_f64x2_zero( __builtin_bit_cast( v128_t, B ) );
+    return Floats( wasm_i32x4_shuffle( LowA, LowB, 0, 4, 1, 5 ) );
 }
 
-// Lanes I and J of V, in double (exactly).
-template <int I, int J>
-inline F64x2 ToDoubles( F32x4 V ) noexcept
+// Lanes 0 and 1, or 2 and 3, of V in double (exactly).
+inline F64x2 LowToDoubles( F32x4 V ) noexcept
 {
-    return __builtin_convertvector( __builtin_shufflevector( V, V, I, J ), F64x2 );
+    return __builtin_bit_cast( F64x2, wasm_f64x2_promote_low_f32x4( Bits( V ) ) );
+}
+
+inline F64x2 HighToDoubles( F32x4 V ) noexcept
+{
+    return LowToDoubles( Swizzle<2, 3, 2, 3>( V ) );
+}
+
+// (V[1], V[0]).
+inline F64x2 SwapDoubles( F64x2 V ) noexcept
+{
+    const v128_t Lanes = __builtin_bit_cast( v128_t, V );
+    return __builtin_bit_cast( F64x2, wasm_i64x2_shuffle( Lanes, Lanes, 1, 0 ) );
 }
 
 // The closed-form inverse with the cofactors in double, as the SSE2 kernel forms them (see
@@ -220,21 +248,18 @@ TESK_FORCE_INLINE void Inverse4x4( const float* M, float* Result ) noexcept
     const F32x4 X23 = Shuffle<2, 6, 3, 7>( C0, C2 ); // m2 m10 m3 m11
     const F32x4 Y01 = Shuffle<0, 4, 1, 5>( C1, C3 );
     const F32x4 Y23 = Shuffle<2, 6, 3, 7>( C1, C3 );
-    const F64x2 X0 = ToDoubles<0, 1>( X01 );
-    const F64x2 X1 = ToDoubles<2, 3>( X01 );
-    const F64x2 X2 = ToDoubles<0, 1>( X23 );
-    const F64x2 X3 = ToDoubles<2, 3>( X23 );
-    const F64x2 Y0 = ToDoubles<0, 1>( Y01 );
-    const F64x2 Y1 = ToDoubles<2, 3>( Y01 );
-    const F64x2 Y2 = ToDoubles<0, 1>( Y23 );
-    const F64x2 Y3 = ToDoubles<2, 3>( Y23 );
+    const F64x2 X0 = LowToDoubles( X01 );
+    const F64x2 X1 = HighToDoubles( X01 );
+    const F64x2 X2 = LowToDoubles( X23 );
+    const F64x2 X3 = HighToDoubles( X23 );
+    const F64x2 Y0 = LowToDoubles( Y01 );
+    const F64x2 Y1 = HighToDoubles( Y01 );
+    const F64x2 Y2 = LowToDoubles( Y23 );
+    const F64x2 Y3 = HighToDoubles( Y23 );
 
     // (bK, aK) for the row pair (i, j).
     const auto Minors = []( F64x2 Xi, F64x2 Yi, F64x2 Xj, F64x2 Yj ) noexcept
-    {
-        const F64x2 AB = Xi * Yj - Xj * Yi;
-        return __builtin_shufflevector( AB, AB, 1, 0 );
-    };
+    { return SwapDoubles( Xi * Yj - Xj * Yi ); };
     const F64x2 N0 = Minors( X0, Y0, X1, Y1 );
     const F64x2 N1 = Minors( X0, Y0, X2, Y2 );
     const F64x2 N2 = Minors( X0, Y0, X3, Y3 );
@@ -354,8 +379,8 @@ inline void RotationMatrix( const float* Q, float* Result ) noexcept
     const F32x4 Minus = Swizzle<2, 0, 1, 3>( Products ) - Swizzle<2, 0, 1, 3>( WProducts );
     const F32x4 P = Plus + Plus;   // m1, m5, m6
     const F32x4 N = Minus + Minus; // m2, m3, m7
-    Store( Result, __builtin_shufflevector( Shuffle<0, 4, 0, 0>( D, P ), N, 0, 1, 4, 5 ) );
-    Store( Result + 4, __builtin_shufflevector( Shuffle<1, 5, 6, 0>( D, P ), N, 0, 1, 2, 6 ) );
+    Store( Result, Shuffle<0, 1, 4, 5>( Shuffle<0, 4, 0, 0>( D, P ), N ) );
+    Store( Result + 4, Shuffle<0, 1, 2, 6>( Shuffle<1, 5, 6, 0>( D, P ), N ) );
     Result[8] = D[2];
 }
 
