@@ -9,6 +9,56 @@
 # glue otherwise loads it with fetch(), which node 18 and 20 have but which takes no file path.
 # A target with the property TESK_WASM_PAGE is a page's program instead (tests/browser).
 
+# The page of the WebAssembly build's tests, which runs programs in a browser (tests/browser).
+set(TESK_BROWSER_PAGE_DIR ${PROJECT_BINARY_DIR}/tests/browser/page)
+
+# tesk_browser_program(<target> <role> [EXPECTED <file>] [STATUS <status>] [ARGUMENTS <arguments>...])
+#
+# Links <target>'s sources again as a program of the page (<target>_page: for the browser,
+# modularised, its standard streams caught byte for byte) and lists it for the page to run with
+# <arguments>; it must exit with <status> (default 0). Role "test" is the test program, whose
+# report the page shows; role "check" a program whose output must match EXPECTED, the committed
+# file that its node run matches too.
+function(tesk_browser_program target role)
+    if(NOT EMSCRIPTEN)
+        return()
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXPECTED;STATUS" "ARGUMENTS")
+    if(NOT DEFINED arg_STATUS)
+        set(arg_STATUS 0)
+    endif()
+    set(page_target ${target}_page)
+    if(NOT TARGET ${page_target})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        list(TRANSFORM sources PREPEND "${source_dir}/" REGEX "^[^/]")
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        add_executable(${page_target} ${sources})
+        target_link_libraries(${page_target} PRIVATE ${libraries})
+        tesk_settings(${page_target})
+        set_target_properties(${page_target} PROPERTIES TESK_WASM_PAGE ON RUNTIME_OUTPUT_DIRECTORY
+            ${TESK_BROWSER_PAGE_DIR})
+        target_link_options(${page_target} PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=${page_target}
+            -sFORCE_FILESYSTEM=1)
+        if(NOT TARGET tesk_browser_page)
+            add_custom_target(tesk_browser_page ALL)
+        endif()
+        add_dependencies(tesk_browser_page ${page_target})
+    endif()
+    set(expected "null")
+    if(arg_EXPECTED)
+        get_filename_component(expected_name ${arg_EXPECTED} NAME)
+        configure_file(${arg_EXPECTED} ${TESK_BROWSER_PAGE_DIR}/expected/${expected_name} COPYONLY)
+        set(expected "\"expected/${expected_name}\"")
+    endif()
+    set(arguments "")
+    foreach(argument IN LISTS arg_ARGUMENTS)
+        string(APPEND arguments "\"${argument}\", ")
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TESK_BROWSER_PROGRAMS
+        "{ role: \"${role}\", name: \"${target}\", script: \"$<TARGET_FILE_NAME:${page_target}>\", factory: \"${page_target}\", arguments: [ ${arguments}], status: ${arg_STATUS}, expected: ${expected} }")
+endfunction()
+
 if(NOT EMSCRIPTEN)
     return()
 endif()

@@ -64,7 +64,7 @@ def table(native, simd128, scalar, args):
     for key, text in OPERATIONS:
         share = w[key] / s[key]
         multiple = w[key] / n[key]
-        lines.append("| %s | %.2f | %.2f | %.2f | %.2f%s | %.2f%s |" % (text, n[key], w[key], s[key], share,
+        lines.append("| %s | %.2f | %.2f | %.2f | %.3f%s | %.2f%s |" % (text, n[key], w[key], s[key], share,
                                                                        mark(share <= SCALAR_SHARE), multiple,
                                                                        mark(multiple <= AVX_MULTIPLE)))
     lines += ["",
@@ -74,7 +74,7 @@ def table(native, simd128, scalar, args):
     for loop, batch, text in BATCHES:
         native_ratio = n[batch] / n[loop]
         wasm_ratio = w[batch] / w[loop]
-        lines.append("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f%s |" % (
+        lines.append("| %s | %.2f | %.2f | %.3f | %.2f | %.2f | %.3f%s |" % (
             text, n[loop], n[batch], native_ratio, w[loop], w[batch], wasm_ratio, mark(wasm_ratio <= native_ratio)))
     return "\n".join(lines)
 

@@ -74,7 +74,7 @@ inline bool SharesMemory( const void* Out, const void* In, std::size_t Count, st
 // The floats of element I of Out, which the kernel writes.
 inline float* Result( void* Out, std::size_t I, std::size_t Size ) noexcept
 {
-    return reinterpret_cast<float*>( static_cast<unsigned char*>( Out ) + I * Size );
+    return static_cast<float*>( Out ) + I * ( Size / sizeof( float ) );
 }
 
 template <bool InMemory, Product4x4 Multiply>
