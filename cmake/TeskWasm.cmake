@@ -94,6 +94,7 @@ add_link_options(-fexceptions)
 # are terminals: Emscripten's glue says all three are, and Catch2 would colour a report that
 # goes into a pipe or a file. EXIT_RUNTIME flushes the C streams when main returns.
 set(_tesk_is_page "$<BOOL:$<TARGET_PROPERTY:TESK_WASM_PAGE>>")
+set(TESK_WASM_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wasm-node-streams.js)
 add_link_options(
     "$<$<NOT:${_tesk_is_page}>:-sENVIRONMENT=node;-sNODERAWFS=1;-sFORCE_FILESYSTEM=1;-sWASM_ASYNC_COMPILATION=0>"
     "$<$<NOT:${_tesk_is_page}>:SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/wasm-node-streams.js>"
