@@ -56,4 +56,8 @@ function(tesk_settings target)
     tesk_warnings(${target})
     tesk_strict_fp(${target})
     set_target_properties(${target} PROPERTIES TESK_CORE_OWN_FP_CONTRACT ON)
+    if(TESK_WASM_LINK_DEPENDS)
+        # The files that cmake/TeskWasm.cmake links into every program.
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TESK_WASM_LINK_DEPENDS})
+    endif()
 endfunction()

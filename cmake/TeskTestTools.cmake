@@ -23,10 +23,14 @@ else()
     tesk_missing_tool("Python 3.9 or newer" python3 "The tests driven by Python scripts")
 endif()
 
-# A Windows cross build's programs run under Wine, another cross build's under the emulator its
-# toolchain file names (TESK_CAN_RUN_PROGRAMS is cleared without them).
+# A Windows cross build's programs run under Wine, a WebAssembly build's under node
+# (cmake/TeskWasm.cmake), another cross build's under the emulator its toolchain file names
+# (TESK_CAN_RUN_PROGRAMS is cleared without them).
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Windows")
     include(TeskWinePrefix)
+elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR AND EMSCRIPTEN)
+    tesk_missing_tool("node" nodejs "The tests of this WebAssembly build")
+    set(TESK_CAN_RUN_PROGRAMS OFF)
 elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     tesk_missing_tool("An emulator for ${CMAKE_SYSTEM_PROCESSOR} (qemu-${CMAKE_SYSTEM_PROCESSOR})" qemu-user
         "The tests of this cross build")

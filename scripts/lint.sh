@@ -11,7 +11,8 @@ jobs=$(nproc)
 
 build=build/lint
 cmake --preset linux -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTESK_MEMCHECK=OFF -DTESK_SLOW_TESTS=ON \
-    -DTESK_BUILD_BENCHMARKS=ON -DTESK_BUILD_TRIG_BENCHMARK=ON -DTESK_BUILD_ENVIRONMENT_BENCHMARK=ON >"$build.configure.log" 2>&1 ||
+    -DTESK_BUILD_BENCHMARKS=ON -DTESK_BUILD_TRIG_BENCHMARK=ON -DTESK_BUILD_ENVIRONMENT_BENCHMARK=ON \
+    -DTESK_BUILD_WASM_BENCHMARK=ON >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log"; exit 1; }
 
 # Our sources in the native compile database (everything outside the build tree), and the

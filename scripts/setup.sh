@@ -35,6 +35,8 @@ test_packages=(
     gdb lldb-14 python3-lldb-14
     # lld-link, for cl's /FAILIFMISMATCH check of the TESK_PORTABLE_TRIG choice (trig.link_check_msvc).
     lld
+    # The WebAssembly build (Emscripten, which brings node) and its page in headless Chromium.
+    emscripten chromium
 )
 
 [ $# -gt 0 ] || set -- test

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: Linux native, then Windows (MinGW-w64) under Wine, then
-# ARM64 Linux under qemu-user.
+# ARM64 Linux under qemu-user, then WebAssembly under node and in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -12,6 +12,19 @@ cmake --workflow --preset linux-arm64
 # differential and digest checks (the same committed digests) and no fused multiply-add (its
 # g++ contracts by default) under qemu-user.
 cmake --workflow --preset linux-riscv64
+# WebAssembly (Emscripten, the SIMD128 kernels): the test program, the library tests, the
+# differential and digest checks (the same committed digests) and the fuzz replays under node, and
+# the test program and the digests in a page served from 127.0.0.1 in headless Chromium.
+cmake --workflow --preset wasm
+# WebAssembly without -msimd128 (the scalar kernels), and at -O3, where clang's vectorisers and
+# its WebAssembly back end take other paths (the batch forms once met a miscompilation there):
+# the kernels against their scalar forms, the digests and the kernels' name.
+cmake --preset wasm -B build/wasm-scalar -DCMAKE_CXX_FLAGS= >/dev/null
+cmake --preset wasm -B build/wasm-O3 -DCMAKE_CXX_FLAGS_RELEASE=-O3 >/dev/null
+for build in build/wasm-scalar build/wasm-O3; do
+    cmake --build "$build" --target tesk_core_library_tests tesk_core_differential_test tesk_core_digest
+    ctest --test-dir "$build" --tests-regex '^(library\.unit|differential\.|digest\.)' --output-on-failure --no-tests=error
+done
 # The math's result digests from clang++ and from -march=x86-64-v3 (only the digest and the
 # differential programs) must match the committed ones, as the g++, MinGW and ARM64 runs above
 # did, and every kernel must match the scalar forms there too; at x86-64-v3 no fused
@@ -43,4 +56,4 @@ cmake --workflow --preset fuzz
 # Static analysis (clang-tidy, cppcheck) and the formatting of the formatted part of the tree.
 scripts/lint.sh
 scripts/format.sh --check
-echo "All test runs passed: Linux native, Windows under Wine, ARM64 and RISC-V 64 under qemu."
+echo "All test runs passed: Linux native, Windows under Wine, ARM64 and RISC-V 64 under qemu, WebAssembly under node and in Chromium."

@@ -5,6 +5,7 @@
 
 #include "tesk_core/Matrix4f.h"
 
+#include "BatchLoops.h"
 #include "BatchOverlap.h"
 #include "KernelJumps.h"
 #include "tesk_core/Batch.h"
@@ -24,7 +25,7 @@ namespace
 using tesk::CMatrix4f;
 using tesk::CVector4f;
 
-// ---- The baseline: the kernels the unit is built for (SSE2 on x86-64, NEON on ARM64) ------------
+// ---- The baseline: the kernels the unit is built for (SSE2 on x86-64, NEON on ARM64, SIMD128) ----
 
 TESK_FLATTEN inline CMatrix4f BaselineProduct( const CMatrix4f& A, const CMatrix4f& B ) noexcept
 {
@@ -57,80 +58,37 @@ TESK_FLATTEN inline bool BaselineAlmostEqual( const CMatrix4f& A, const CMatrix4
     return tesk::kernels::AlmostEqual4x4( A.m, B.m, tesk::AlmostEqualTolerance );
 }
 
-// The batch forms one element at a time, each element's operands copied before its result is
-// written: the scalar forms write a result while they still read their operands. On SSE2 and
-// NEON the copies stay in registers.
+// The batch forms one element at a time (BatchLoops.h). On SSE2 and NEON the operands' copies
+// stay in registers.
 TESK_FLATTEN inline void BaselineMultiplyArrays( const CMatrix4f* A, const CMatrix4f* B, CMatrix4f* Out,
                                                  std::size_t Count ) noexcept
 {
-    for ( std::size_t i = 0; i < Count; ++i )
-    {
-        const CMatrix4f a = A[i];
-        const CMatrix4f b = B[i];
-        tesk::kernels::Multiply4x4( a.m, b.m, Out[i].m );
-    }
+    tesk::batch::MultiplyArrays<tesk::kernels::Multiply4x4>( A, B, Out, Count );
 }
 
-// M copied once where it is not in Out; otherwise read anew for each element, as the plain
-// loop reads it.
 TESK_FLATTEN inline void BaselineMultiplyByMatrix( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out,
                                                    std::size_t Count ) noexcept
 {
-    if ( tesk::batch::Overlap( &M, sizeof M, Out, Count * sizeof *Out ) )
-    {
-        for ( std::size_t i = 0; i < Count; ++i )
-        {
-            const CMatrix4f Left = M;
-            const CMatrix4f b = B[i];
-            tesk::kernels::Multiply4x4( Left.m, b.m, Out[i].m );
-        }
-        return;
-    }
-    const CMatrix4f Left = M;
-    for ( std::size_t i = 0; i < Count; ++i )
-    {
-        const CMatrix4f b = B[i];
-        tesk::kernels::Multiply4x4( Left.m, b.m, Out[i].m );
-    }
+    tesk::batch::MultiplyByMatrix<tesk::kernels::Multiply4x4>( M, B, Out, Count );
 }
 
 TESK_FLATTEN inline void BaselineTransform( const CMatrix4f& M, const CVector4f* V, CVector4f* Out,
                                             std::size_t Count ) noexcept
 {
-    const auto Apply = [&]( const CMatrix4f& Left, std::size_t i ) noexcept
-    {
-        const CVector4f v = V[i];
-        tesk::kernels::Multiply4x4Vector( Left.m, reinterpret_cast<const float*>( &v ),
-                                          reinterpret_cast<float*>( Out + i ) );
-    };
-    if ( tesk::batch::Overlap( &M, sizeof M, Out, Count * sizeof *Out ) )
-    {
-        for ( std::size_t i = 0; i < Count; ++i )
-        {
-            Apply( CMatrix4f( M ), i );
-        }
-        return;
-    }
-    const CMatrix4f Left = M;
-    for ( std::size_t i = 0; i < Count; ++i )
-    {
-        Apply( Left, i );
-    }
+    tesk::batch::Transform<tesk::kernels::Multiply4x4Vector>( M, V, Out, Count );
 }
 
 TESK_FLATTEN inline void BaselineInvert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept
 {
-    for ( std::size_t i = 0; i < Count; ++i )
-    {
-        const CMatrix4f m = M[i];
-        tesk::kernels::Inverse4x4( m.m, Out[i].m );
-    }
+    tesk::batch::InvertArray<tesk::kernels::Inverse4x4>( M, Out, Count );
 }
 
 #if defined( TESK_KERNELS_SSE2 )
 #define TESK_BASELINE_NAME "sse2"
 #elif defined( TESK_KERNELS_NEON )
 #define TESK_BASELINE_NAME "neon"
+#elif defined( TESK_KERNELS_SIMD128 )
+#define TESK_BASELINE_NAME "simd128"
 #else
 #define TESK_BASELINE_NAME "scalar"
 #endif

@@ -1,7 +1,7 @@
-// Differential test of the vectorised math. Every kernel (impl/Sse2.h, impl/Neon.h, and on
-// x86-64 the AVX kernels chosen at run time) is run against the library's scalar form of its
-// operation (impl/Scalar.h), and that scalar form against plain forms written here in the
-// documented order of every sum; the public operators, which take whatever kernel the build and
+// Differential test of the vectorised math. Every kernel (impl/Sse2.h, impl/Neon.h,
+// impl/Simd128.h, and on x86-64 the AVX kernels chosen at run time) is run against the library's
+// scalar form of its operation (impl/Scalar.h), and that scalar form against plain forms written
+// here in the documented order of every sum; the public operators, which take whatever kernel the build and
 // the CPU select, are run against the same. All must give the same bits over millions of random
 // inputs.
 //
@@ -672,6 +672,9 @@ std::vector<SPath> Paths()
 #if defined( TESK_KERNELS_NEON )
     Found.push_back( TESK_PATH( "neon", tesk::neon ) );
 #endif
+#if defined( TESK_KERNELS_SIMD128 )
+    Found.push_back( TESK_PATH( "simd128", tesk::simd128 ) );
+#endif
 #if defined( TESK_HAVE_AVX_KERNELS )
     if ( tesk::avx::Supported() )
     {
@@ -882,6 +885,11 @@ SBatchSet FromKernelSet( const tesk::SKernelSet& Set )
 std::vector<SBatchSet> BatchSets()
 {
     std::vector<SBatchSet> Sets = { FromKernelSet( tesk::GetBaselineKernelSet() ) };
+    // Where the baseline is a vector set, the scalar forms' set too, built as the library builds.
+    if ( std::string( tesk::GetBaselineKernelSet().Name ) != "scalar" )
+    {
+        Sets.push_back( FromKernelSet( tesk::GetScalarKernelSet() ) );
+    }
 #if defined( TESK_HAVE_AVX_KERNELS )
     if ( tesk::avx::Supported() )
     {

@@ -69,6 +69,9 @@ TEST_CASE( "The out-of-line 4x4 operations run on the best kernels of this CPU",
 #endif
 #elif defined( __aarch64__ ) || defined( _M_ARM64 )
     CHECK( Name == "neon" );
+#elif defined( __wasm_simd128__ )
+    // WebAssembly has no run-time feature test: a unit built with -msimd128 has SIMD128.
+    CHECK( Name == "simd128" );
 #else
     CHECK( Name == "scalar" );
 #endif

@@ -3,8 +3,8 @@
 
 Usage: check_readme.py README SOURCE_DIR PRESET BUILD_DIR
 
-Lines of ```sh blocks that start with build/PRESET/ or cmake/wine-run.sh build/PRESET/ run
-from SOURCE_DIR with build/PRESET replaced by BUILD_DIR as a path relative to SOURCE_DIR. A
+Lines of ```sh blocks that start with build/PRESET/, cmake/wine-run.sh build/PRESET/ or
+node build/PRESET/ run from SOURCE_DIR with build/PRESET replaced by BUILD_DIR as a path relative to SOURCE_DIR. A
 listing exits with the number of test cases it lists; everything else must exit with 0 and
 select at least one test case.
 
@@ -29,7 +29,7 @@ def commands(readme, preset):
             continue
         command = line.split("  #", 1)[0].strip()
         prefix = "build/%s/" % preset
-        if command.startswith(prefix) or command.startswith("cmake/wine-run.sh " + prefix):
+        if any(command.startswith(runner + prefix) for runner in ("", "cmake/wine-run.sh ", "node ")):
             yield command
 
 

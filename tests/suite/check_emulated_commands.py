@@ -5,7 +5,7 @@ cross-compiling emulator.
 Usage: check_emulated_commands.py CTEST BUILD_DIR FORMAT -- EMULATOR...
 
 FORMAT is the executable format that the emulator runs: pe-x86-64 (Wine), elf-aarch64 or
-elf-riscv64 (qemu).
+elf-riscv64 (qemu), wasm32-js (node: Emscripten's JavaScript glue with its .wasm module beside).
 Wine runs a Linux program too and reports status 0 whatever it returned, so a test driver
 started that way could never fail. Every test command that begins with EMULATOR must name a
 program of FORMAT right after it.
@@ -36,6 +36,11 @@ def executable_format(path):
         if machine == 0xF3:
             return "elf-riscv64" if head[4] == 2 else "elf-riscv32"
         return {0x3E: "elf-x86-64", 0xB7: "elf-aarch64", 0x03: "elf-i386"}.get(machine, "elf-%#x" % machine)
+    module = os.path.splitext(path)[0] + ".wasm"
+    if path.endswith(".js") and os.path.exists(module):
+        with open(module, "rb") as f:
+            if f.read(4) == b"\0asm":
+                return "wasm32-js"
     if head[:2] == b"#!":
         return "a script (%s)" % head.split(b"\n", 1)[0].decode(errors="replace")
     return "not an executable"

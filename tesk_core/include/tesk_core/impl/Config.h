@@ -25,9 +25,13 @@
 
 // The kernels of the instruction set the unit is built for (impl/Kernels.h): SSE2 on x86-64,
 // NEON on ARM64 with g++ and clang (they are written with those compilers' vector extensions),
-// the scalar forms elsewhere, cl on ARM64 included. A build may define TESK_KERNELS_SCALAR to
-// have the scalar forms on any target (the checks of those forms do).
+// SIMD128 on WebAssembly built with -msimd128 (before SSE2: Emscripten's -msse2 emulates SSE2 on
+// SIMD128), the scalar forms elsewhere, cl on ARM64 and WebAssembly without -msimd128 included.
+// A build may define TESK_KERNELS_SCALAR to have the scalar forms on any target (the checks of
+// those forms do).
 #if defined( TESK_KERNELS_SCALAR )
+#elif defined( __wasm_simd128__ )
+#define TESK_KERNELS_SIMD128 1
 #elif defined( __x86_64__ ) || defined( _M_X64 ) || defined( __SSE2__ )
 #define TESK_KERNELS_SSE2 1
 #elif defined( __aarch64__ ) && ( defined( __GNUC__ ) || defined( __clang__ ) )

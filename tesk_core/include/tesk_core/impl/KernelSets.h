@@ -31,8 +31,14 @@ struct SKernelSet
 };
 
 // The kernels of the instruction set the library is built for: SSE2 on x86-64, NEON on ARM64,
-// the scalar forms elsewhere.
+// SIMD128 on WebAssembly built with -msimd128, the scalar forms elsewhere.
 const SKernelSet& GetBaselineKernelSet() noexcept;
+
+// The scalar forms behind the same operations and batch forms, built as the library builds its
+// baseline set (tests/differential/scalar_kernel_set.cpp, linked by the checks alone): where the
+// baseline is a vector set, the batch forms' element-by-element passes on the scalar forms are
+// checked through this one.
+const SKernelSet& GetScalarKernelSet() noexcept;
 
 #if defined( TESK_KERNELS_SSE2 )
 // The AVX kernels (no FMA), chosen where the CPU and the system have AVX.
