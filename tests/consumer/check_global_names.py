@@ -30,6 +30,7 @@ NAMESPACE_ONLY = {
 RECORDS = ("CXXRecordDecl", "ClassTemplateDecl", "EnumDecl", "TypeAliasDecl", "TypedefDecl")
 FUNCTIONS = ("FunctionDecl",)
 TEMPLATES = ("FunctionTemplateDecl",)
+MEMBERS = ("CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "CXXConversionDecl")
 
 
 def json_objects(text):
@@ -77,6 +78,9 @@ def declarations(clang, includes, header):
             continue
         for inner in node.get("inner", []):
             if inner.get("isImplicit") or "name" not in inner or inner["kind"].startswith("Namespace"):
+                continue
+            # A member defined outside its class (CQuaternion::FromRotationMatrix) is the class's.
+            if inner["kind"] in MEMBERS:
                 continue
             kind = inner["kind"]
             entry = (kind, inner["name"], inner.get("type", {}).get("qualType", ""))

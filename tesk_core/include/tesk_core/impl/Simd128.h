@@ -384,6 +384,40 @@ inline void RotationMatrix( const float* Q, float* Result ) noexcept
     Result[8] = D[2];
 }
 
+// ---- Interpolation of quaternions ----------------------------------------------------------
+
+// The rest of Nlerp once t is chosen: l = a s + b t lane by lane, its squared length summed
+// across the lanes left to right, the square root, and l divided by it.
+inline void NlerpFromFactors( F32x4 a, F32x4 b, float s, float t, float* Result ) noexcept
+{
+    const F32x4 l = a * Splat( s ) + b * Splat( t );
+    const F32x4 Squares = l * l;
+    const float Length = tesk::FloatSqrt( ( ( Squares[0] + Squares[1] ) + Squares[2] ) + Squares[3] );
+    if ( tesk::IsZero( Length ) )
+    {
+        Store( Result, Splat( 0.0f ) );
+        return;
+    }
+    Store( Result, l / Splat( Length ) );
+}
+
+// Nlerp: the products of the dot product in one instruction, summed across the lanes left to
+// right; the choice of t a branch, as in the SSE2 kernel.
+inline void Nlerp( const float* A, const float* B, float T, float* Result ) noexcept
+{
+    const F32x4 a = Load( A );
+    const F32x4 b = Load( B );
+    const F32x4 p = a * b;
+    const float d = ( ( p[0] + p[1] ) + p[2] ) + p[3];
+    const float s = 1.0f - T;
+    if ( d < 0.0f )
+    {
+        NlerpFromFactors( a, b, s, -T, Result );
+        return;
+    }
+    NlerpFromFactors( a, b, s, T, Result );
+}
+
 } // namespace tesk::simd128
 
 #include "tesk_core/impl/StrictFloatEnd.h"
