@@ -19,9 +19,10 @@ TEST_CASE( "CVector4f operands" )
 
 TEST_CASE( "CMatrix3f operands" )
 {
-    CMatrix3f Scale = CMatrix3f::Identity();
-    Scale( 2, 2 ) = 2.0f;
-    REQUIRE( CMatrix3f::Identity() == Scale );
+    // A shear: row 0 is ( 1, 0, 2 ), stored in m[0], m[3], m[6].
+    CMatrix3f Shear = CMatrix3f::Identity();
+    Shear( 0, 2 ) = 2.0f;
+    REQUIRE( CMatrix3f::Identity() == Shear );
 }
 
 TEST_CASE( "CMatrix4f operands" )
