@@ -96,7 +96,7 @@ SDecimal Exact( std::uint32_t Mantissa, int Exponent ) noexcept
         Value.Multiply( Power );
     }
     // Nine digits at a time, the lowest first, then reversed.
-    char Reversed[sizeof( SDecimal::Digits )];
+    char Reversed[sizeof( SDecimal::Digits )] = {};
     int Count = 0;
     while ( !Value.IsZero() )
     {

@@ -80,7 +80,7 @@ private:
         m_End += Length;
     }
 
-    char m_Text[TextCapacity];
+    char m_Text[TextCapacity] = {};
     char* m_End = m_Text;
 };
 

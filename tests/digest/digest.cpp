@@ -431,7 +431,9 @@ int main()
             D.Add( v *= s );
             D.Add( v /= t );
             D.Add( a == b );
-            D.Add( a == a );
+            // Against a copy of itself: a NaN component makes even that unequal.
+            const CVector3f Copy = a;
+            D.Add( a == Copy );
             D.Add( a != CVector3f( a.x, a.y, b.z ) );
             D.Add( a.CalcLengthSquared() );
             D.Add( a.CalcLength() );
@@ -462,7 +464,8 @@ int main()
             D.Add( v *= s );
             D.Add( v /= s );
             D.Add( p == q );
-            D.Add( p == p );
+            const CVector4f Copy = p;
+            D.Add( p == Copy );
             D.Add( p != CVector4f( p.xyz, q.w ) );
             D.Add( Dot( p, q ) );
         }
@@ -482,7 +485,8 @@ int main()
             D.Add( CalcDeterminant( A ) );
             D.Add( CalcInverse( A ) );
             D.Add( A == B );
-            D.Add( A == A );
+            const CMatrix3f Copy = A;
+            D.Add( A == Copy );
             D.Add( A( 1, 2 ) );
             D.Add( A.GetColumn( i % 3 ) );
         }
@@ -501,7 +505,8 @@ int main()
             D.Add( M.CalcTransformedDirection( p ) );
             D.Add( CMatrix4f::BuildTransform( T, R, S ) );
             D.Add( CMatrix4f::BuildTransform( T, R, S.y ) );
-            D.Add( M == M );
+            const CMatrix4f Copy = M;
+            D.Add( M == Copy );
             D.Add( M != CMatrix4f::Identity() );
             D.Add( M( 3, 1 ) );
             D.Add( M.GetColumn( i % 4 ) );

@@ -211,10 +211,9 @@ TEST_CASE( "CMatrix3f equality is IEEE equality of every element", "[matrix3]" )
         CHECK_FALSE( WithNan == WithNan );
         CHECK( WithNan != WithNan );
 
-        CMatrix3f Zero;
         CMatrix3f NegativeZero;
         NegativeZero.m[i] = -0.0f;
-        CHECK( Zero == NegativeZero );
+        CHECK( CMatrix3f() == NegativeZero );
     }
 }
 

@@ -328,7 +328,9 @@ TEST_CASE( "CString += appends the bytes that + gives", "[string]" )
         CHECK( Text.GetString() == Expected );
         CHECK( Text.GetSize() == static_cast<int32>( Expected.size() ) );
     }
-    CHECK( ( WithNul( "ab", "" ) += "cd" ).GetString() == Nul );
+    CString WithNulInside = WithNul( "ab", "" );
+    WithNulInside += "cd";
+    CHECK( WithNulInside.GetString() == Nul );
 
     SECTION( "the assignment returns the object itself" )
     {
@@ -355,8 +357,8 @@ TEST_CASE( "CString += appends the bytes that + gives", "[string]" )
     {
         const char* Null = nullptr;
         CString Text( "abc" );
-        CHECK_THROWS_WITH( Text += Null, "CString operator+=: null right operand" );
-        CHECK_THROWS_AS( Text += Null, std::invalid_argument );
+        CHECK_THROWS_WITH( Text.operator+=( Null ), "CString operator+=: null right operand" );
+        CHECK_THROWS_AS( Text.operator+=( Null ), std::invalid_argument );
         CHECK( Text.GetString() == "abc" );
     }
 }
@@ -401,6 +403,7 @@ TEST_CASE( "CString < is the byte order of std::string", "[string]" )
 
     std::set<CString> Sorted = { CString( "b" ), CString( "a" ), WithNul( "a", "" ), CString( "" ), CString( "b" ) };
     std::vector<std::string> Order;
+    Order.reserve( Sorted.size() );
     for ( const CString& Text : Sorted )
     {
         Order.push_back( Text.GetString() );

@@ -91,7 +91,12 @@ CVector3f UseCompoundAssignments( CVector3f V, const CVector3f& W, float S )
 
 bool UseEqualVector3( const CVector3f& A, const CVector3f& B )
 {
-    return A == B || A != B;
+    return A == B;
+}
+
+bool UseNotEqualVector3( const CVector3f& A, const CVector3f& B )
+{
+    return A != B;
 }
 
 float UseCalcLength( const CVector3f& V )
@@ -130,7 +135,12 @@ CVector4f UseVector4CompoundAssignments( CVector4f V, const CVector4f& W, float 
 
 bool UseEqualVector4( const CVector4f& A, const CVector4f& B )
 {
-    return A == B || A != B;
+    return A == B;
+}
+
+bool UseNotEqualVector4( const CVector4f& A, const CVector4f& B )
+{
+    return A != B;
 }
 
 float UseDotVector4( const CVector4f& A, const CVector4f& B )
@@ -282,7 +292,12 @@ CMatrix3f UseMatrix3CalcInverse( const CMatrix3f& M )
 
 bool UseEqualMatrix3( const CMatrix3f& A, const CMatrix3f& B )
 {
-    return A == B || A != B;
+    return A == B;
+}
+
+bool UseNotEqualMatrix3( const CMatrix3f& A, const CMatrix3f& B )
+{
+    return A != B;
 }
 
 // ---- Matrix4f.h -------------------------------------------------------------------------------
@@ -370,7 +385,12 @@ CVector3f UseCalcTransformedDirection( const CMatrix4f& M, const CVector3f& D )
 
 bool UseEqualMatrix4( const CMatrix4f& A, const CMatrix4f& B )
 {
-    return A == B || A != B;
+    return A == B;
+}
+
+bool UseNotEqualMatrix4( const CMatrix4f& A, const CMatrix4f& B )
+{
+    return A != B;
 }
 
 bool UseCalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse )

@@ -50,9 +50,10 @@ int main()
                     if ( Tally.Failures++ == 0 )
                     {
                         Tally.FirstFailure = Bits;
-                        std::fprintf( stderr, "0x%08X: %s, std::to_chars gives %s\n", static_cast<unsigned>( Bits ),
-                                      std::string( Got, static_cast<std::size_t>( GotEnd - Got ) ).c_str(),
-                                      std::string( Expected, static_cast<std::size_t>( ExpectedEnd - Expected ) ).c_str() );
+                        std::fprintf(
+                            stderr, "0x%08X: %s, std::to_chars gives %s\n", static_cast<unsigned>( Bits ),
+                            std::string( Got, static_cast<std::size_t>( GotEnd - Got ) ).c_str(),
+                            std::string( Expected, static_cast<std::size_t>( ExpectedEnd - Expected ) ).c_str() );
                     }
                 }
             }
