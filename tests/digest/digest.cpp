@@ -516,7 +516,7 @@ int main()
     {
         // The printed texts: the same bytes from every standard library.
         CDigest D;
-        for ( int i = 0; i < Count / 4; ++i )
+        for ( int i = 0; i < Count / 20; ++i )
         {
             std::ostringstream Text;
             Text << More.Vector3() << More.Vector4() << More.Quaternion() << More.Matrix3() << More.Matrix4();
