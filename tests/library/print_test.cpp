@@ -189,7 +189,9 @@ TEST_CASE( "Our shortest digits give std::to_chars's text", "[print]" )
     REQUIRE( tesk::text::WriteShortestUsesToChars() );
     std::vector<float> Values = HardFloats();
     CRandom Random( 0xF10Au, 0 );
-    for ( int i = 0; i < 200000; ++i )
+    // A sample: the slow label's sweep compares every float, and the emscripten check the
+    // library's own digits as a build without std::to_chars takes them.
+    for ( int i = 0; i < 40000; ++i )
     {
         const float Value = FromBits( CRandom::Hash( Random.Position++, 3u ) );
         if ( std::isfinite( Value ) )
@@ -198,9 +200,9 @@ TEST_CASE( "Our shortest digits give std::to_chars's text", "[print]" )
         }
     }
     // A stretch of consecutive floats, each of them, on either side of 1 and in the denormals.
-    for ( std::uint32_t Start : { 0x3F7FF000u, 0x00000000u, 0x4B7FF000u } )
+    for ( std::uint32_t Start : { 0x3F7FFC00u, 0x00000000u, 0x4B7FFC00u } )
     {
-        for ( std::uint32_t i = 0; i < 8192; ++i )
+        for ( std::uint32_t i = 0; i < 2048; ++i )
         {
             Values.push_back( FromBits( Start + i ) );
         }
