@@ -125,6 +125,24 @@ CString operator+( CString&& Left, char Right )
     return CString( TakeAndAppend( Left.m_String, [&]( std::string& Result ) { Result.push_back( Right ); } ) );
 }
 
+CString& CString::operator+=( const CString& Right )
+{
+    m_String.append( Right.m_String );
+    return *this;
+}
+
+CString& CString::operator+=( const char* Right )
+{
+    m_String.append( CheckedText( Right, "CString operator+=: null right operand" ) );
+    return *this;
+}
+
+CString& CString::operator+=( char Right )
+{
+    m_String.push_back( Right );
+    return *this;
+}
+
 std::ostream& operator<<( std::ostream& Stream, const CString& Text )
 {
     const std::string& Bytes = Text.GetString();

@@ -18,8 +18,10 @@ import sys
 
 # Sources whose results do not depend on floating-point options: they compute none.
 INDEPENDENT = {
+    "FloatText.cpp": "a float's digits, from its bits in integers",
     "GdbScripts.cpp": "the debugger's script, as data",
     "KernelJumps.cpp": "jumps written as bytes",
+    "Print.cpp": "text, its digits from FloatText.cpp or the standard library",
     "Random.cpp": "the performance counter",
     "String.cpp": "text",
 }

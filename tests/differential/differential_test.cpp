@@ -57,6 +57,15 @@ void RefMultiply4Vector( const float* m, const float* v, float* Result )
     }
 }
 
+// A point (w = 1) or a direction (w = 0) through m: the x, y, z of m * ( v, w ).
+void RefTransform4( const float* m, const float* v, float w, float* Result )
+{
+    const float v4[4] = { v[0], v[1], v[2], w };
+    float r4[4];
+    RefMultiply4Vector( m, v4, r4 );
+    std::memcpy( Result, r4, 3 * sizeof( float ) );
+}
+
 void RefMultiply4Scalar( const float* m, float s, float* Result )
 {
     for ( int i = 0; i < 16; ++i )
@@ -206,6 +215,55 @@ void RefMultiply3Vector( const float* m, const float* v, float* Result )
     for ( int r = 0; r < 3; ++r )
     {
         Result[r] = ( m[r] * v[0] + m[3 + r] * v[1] ) + m[6 + r] * v[2];
+    }
+}
+
+// Row by row M = ( ( a, b, c ), ( d, e, f ), ( g, h, i ) ); C( r, c ) at 3r + c.
+void RefCofactors3( const float* m, float* C )
+{
+    const float a = m[0], b = m[3], c = m[6], d = m[1], e = m[4], f = m[7], g = m[2], h = m[5], i = m[8];
+    const float Cofactors[9] = { e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g,
+                                 b * g - a * h, b * f - c * e, c * d - a * f, a * e - b * d };
+    std::memcpy( C, Cofactors, sizeof Cofactors );
+}
+
+// Along the first column.
+float RefDeterminant3( const float* m )
+{
+    float C[9];
+    RefCofactors3( m, C );
+    return ( m[0] * C[0] + m[1] * C[3] ) + m[2] * C[6];
+}
+
+// Element ( r, c ) is C( c, r ) / det, as one reciprocal and a product.
+void RefInverse3( const float* m, float* Result )
+{
+    float C[9];
+    RefCofactors3( m, C );
+    const float Reciprocal = 1.0f / RefDeterminant3( m );
+    for ( int r = 0; r < 3; ++r )
+    {
+        for ( int c = 0; c < 3; ++c )
+        {
+            Result[3 * c + r] = C[3 * c + r] * Reciprocal;
+        }
+    }
+}
+
+void RefNormalized3( const float* v, float* Result )
+{
+    const float Length = std::sqrt( ( v[0] * v[0] + v[1] * v[1] ) + v[2] * v[2] );
+    for ( int i = 0; i < 3; ++i )
+    {
+        Result[i] = Length == 0.0f ? 0.0f : v[i] / Length;
+    }
+}
+
+void RefLerp3( const float* a, const float* b, float t, float* Result )
+{
+    for ( int i = 0; i < 3; ++i )
+    {
+        Result[i] = a[i] + ( b[i] - a[i] ) * t;
     }
 }
 
@@ -651,6 +709,8 @@ struct SPath
     void ( *DivideQuaternion )( const float*, float, float* ) noexcept;
     void ( *RotationMatrix )( const float*, float* ) noexcept;
     void ( *Nlerp )( const float*, const float*, float, float* ) noexcept;
+    void ( *TransformPoint4x4 )( const float*, const float*, float* ) noexcept;
+    void ( *TransformDirection4x4 )( const float*, const float*, float* ) noexcept;
 };
 
 #define TESK_PATH( Name, Space )                                                                                       \
@@ -659,7 +719,7 @@ struct SPath
         Name, Space::Multiply4x4, Space::Multiply4x4Vector, Space::Multiply4x4Scalar, Space::Transpose4x4,             \
             Space::BuildTransform4x4, Space::BuildTransform4x4, Space::Determinant4x4, Space::Inverse4x4,              \
             Space::AlmostEqual4x4, Space::Multiply3x3, Space::QuaternionProduct, Space::DivideQuaternion,              \
-            Space::RotationMatrix, Space::Nlerp                                                                        \
+            Space::RotationMatrix, Space::Nlerp, Space::TransformPoint4x4, Space::TransformDirection4x4           \
     }
 
 // The scalar forms first: each other path is held to them.
@@ -680,7 +740,7 @@ std::vector<SPath> Paths()
     {
         Found.push_back( SPath{ "avx", tesk::avx::Multiply4x4, nullptr, tesk::avx::Multiply4x4Scalar, nullptr, nullptr,
                                 nullptr, tesk::avx::Determinant4x4, tesk::avx::Inverse4x4, tesk::avx::AlmostEqual4x4,
-                                nullptr, nullptr, nullptr, nullptr, nullptr } );
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr } );
     }
     else
     {
@@ -699,7 +759,8 @@ public:
         for ( const char* Name :
               { "Multiply4x4", "Multiply4x4Vector", "Multiply4x4Scalar", "Transpose4x4",
                 "BuildTransform4x4( T, R, S[3] )", "BuildTransform4x4( T, R, s )", "Determinant4x4", "Inverse4x4",
-                "AlmostEqual4x4", "Multiply3x3", "QuaternionProduct", "DivideQuaternion", "RotationMatrix", "Nlerp" } )
+                "AlmostEqual4x4", "Multiply3x3", "QuaternionProduct", "DivideQuaternion", "RotationMatrix", "Nlerp",
+                "TransformPoint4x4", "TransformDirection4x4" } )
         {
             m_Checks.emplace_back( std::string( Name ) + " [" + Path.Name + "]" );
         }
@@ -837,6 +898,21 @@ public:
             IsScalar ? RefNlerp( q, r, s, Expected ) : Scalar.Nlerp( q, r, s, Expected );
             m_Path.Nlerp( q, r, s, Actual );
             Check( 4, Inputs, 3 );
+        }
+        ++k;
+        const float* const PointInputs[] = { A, V };
+        if ( m_Path.TransformPoint4x4 )
+        {
+            IsScalar ? RefTransform4( A, V, 1.0f, Expected ) : Scalar.TransformPoint4x4( A, V, Expected );
+            m_Path.TransformPoint4x4( A, V, Actual );
+            Check( 3, PointInputs, 2 );
+        }
+        ++k;
+        if ( m_Path.TransformDirection4x4 )
+        {
+            IsScalar ? RefTransform4( A, V, 0.0f, Expected ) : Scalar.TransformDirection4x4( A, V, Expected );
+            m_Path.TransformDirection4x4( A, V, Actual );
+            Check( 3, PointInputs, 2 );
         }
     }
 
@@ -1195,6 +1271,14 @@ int main( int ArgumentCount, char** Arguments )
     CCheck MatrixAxisAngle( "CMatrix3f::FromAxisAngle" );
     CCheck QuaternionAxisAngle( "CQuaternion::FromAxisAngle" );
     CCheck NlerpQ( "Nlerp( CQuaternion, CQuaternion, float )" );
+    CCheck Point4( "CMatrix4f::CalcTransformedPoint" );
+    CCheck Direction4( "CMatrix4f::CalcTransformedDirection" );
+    CCheck TransformQuaternion( "BuildTransform( T, CQuaternion, S )" );
+    CCheck Determinant3( "CalcDeterminant( CMatrix3f )" );
+    CCheck Inverse3( "CalcInverse( CMatrix3f )" );
+    CCheck Normalized3( "CVector3f::CalcNormalized" );
+    CCheck Lerp3( "Lerp( CVector3f, CVector3f, float )" );
+    CCheck Dot4( "Dot( CVector4f, CVector4f )" );
 
     for ( long long n = 0; n < Count; ++n )
     {
@@ -1230,6 +1314,16 @@ int main( int ArgumentCount, char** Arguments )
             const float* const Inputs[] = { A, V };
             const int Sizes[] = { 16, 4 };
             Vector4.Compare( Expected, Actual, 4, Inputs, Sizes, 2 );
+        }
+        {
+            const float* const Inputs[] = { A, V };
+            const int Sizes[] = { 16, 3 };
+            RefTransform4( A, V, 1.0f, Expected );
+            Unpack( MA.CalcTransformedPoint( Make<CVector3f>( V ) ), Actual );
+            Point4.Compare( Expected, Actual, 3, Inputs, Sizes, 2 );
+            RefTransform4( A, V, 0.0f, Expected );
+            Unpack( MA.CalcTransformedDirection( Make<CVector3f>( V ) ), Actual );
+            Direction4.Compare( Expected, Actual, 3, Inputs, Sizes, 2 );
         }
         {
             RefMultiply4Scalar( A, V[0], Expected );
@@ -1316,6 +1410,29 @@ int main( int ArgumentCount, char** Arguments )
             const float* const Inputs[] = { A, V };
             const int VectorSizes[] = { 9, 3 };
             Vector3.Compare( Expected, Actual, 3, Inputs, VectorSizes, 2 );
+
+            Expected[0] = RefDeterminant3( A );
+            Actual[0] = CalcDeterminant( Make<CMatrix3f>( A ) );
+            Determinant3.Compare( Expected, Actual, 1, Two, Sizes, 1 );
+            RefInverse3( A, Expected );
+            Unpack( CalcInverse( Make<CMatrix3f>( A ) ), Actual );
+            Inverse3.Compare( Expected, Actual, 9, Two, Sizes, 1 );
+        }
+        {
+            // Vectors from the draws: V, and B's columns.
+            const float* const Inputs[] = { V, B + 4, B };
+            const int Sizes[] = { 3, 3, 1 };
+            RefNormalized3( V, Expected );
+            Unpack( Make<CVector3f>( V ).CalcNormalized(), Actual );
+            Normalized3.Compare( Expected, Actual, 3, Inputs, Sizes, 1 );
+            RefLerp3( V, B + 4, B[0], Expected );
+            Unpack( Lerp( Make<CVector3f>( V ), Make<CVector3f>( B + 4 ), B[0] ), Actual );
+            Lerp3.Compare( Expected, Actual, 3, Inputs, Sizes, 3 );
+            const float* const DotInputs[] = { V, B + 8 };
+            const int DotSizes[] = { 4, 4 };
+            Expected[0] = ( ( V[0] * B[8] + V[1] * B[9] ) + V[2] * B[10] ) + V[3] * B[11];
+            Actual[0] = Dot( Make<CVector4f>( V ), Make<CVector4f>( B + 8 ) );
+            Dot4.Compare( Expected, Actual, 1, DotInputs, DotSizes, 2 );
         }
         {
             // Quaternions from the columns of the draws: unit rotations, identities, specials.
@@ -1340,6 +1457,23 @@ int main( int ArgumentCount, char** Arguments )
             RefRotationMatrix( q, Expected );
             Unpack( Make<CQuaternion>( q ).CalcRotationMatrix(), Actual );
             RotationMatrix.Compare( Expected, Actual, 9, Inputs, Sizes, 1 );
+
+            // As CMatrix4f( q's rotation matrix ) to the vector form, T from V and S from r.
+            {
+                float Rotation[16] = {};
+                RefRotationMatrix( q, Expected );
+                for ( int c = 0; c < 3; ++c )
+                {
+                    std::memcpy( Rotation + 4 * c, Expected + 3 * c, 3 * sizeof( float ) );
+                }
+                Rotation[15] = 1.0f;
+                RefBuildTransform( V, Rotation, r, Expected );
+                Unpack( CMatrix4f::BuildTransform( Make<CVector3f>( V ), Make<CQuaternion>( q ), Make<CVector3f>( r ) ),
+                        Actual );
+                const float* const TransformInputs[] = { V, q, r };
+                const int TransformSizes[] = { 3, 4, 3 };
+                TransformQuaternion.Compare( Expected, Actual, 16, TransformInputs, TransformSizes, 3 );
+            }
 
             RefNormalized( r, Expected );
             Unpack( Make<CQuaternion>( r ).CalcNormalized(), Actual );
@@ -1404,12 +1538,35 @@ int main( int ArgumentCount, char** Arguments )
     {
         Passed = Checks.Report() && Passed;
     }
-    for ( const CCheck* Check :
-          { &Product4,       &Vector4,           &Scalar4,         &Transpose4,      &Determinant4,
-            &Inverse4,       &InverseWithCheck4, &TransformVector, &TransformScalar, &TransformMatrices,
-            &AlmostEqual4,   &Product3,          &Vector3,         &ProductQ,        &Rotate,
-            &RotationMatrix, &Normalized,        &TwoVectors,      &MatrixAxisAngle, &QuaternionAxisAngle,
-            &NlerpQ } )
+    for ( const CCheck* Check : { &Product4,
+                                  &Vector4,
+                                  &Scalar4,
+                                  &Transpose4,
+                                  &Determinant4,
+                                  &Inverse4,
+                                  &InverseWithCheck4,
+                                  &TransformVector,
+                                  &TransformScalar,
+                                  &TransformMatrices,
+                                  &AlmostEqual4,
+                                  &Product3,
+                                  &Vector3,
+                                  &ProductQ,
+                                  &Rotate,
+                                  &RotationMatrix,
+                                  &Normalized,
+                                  &TwoVectors,
+                                  &MatrixAxisAngle,
+                                  &QuaternionAxisAngle,
+                                  &NlerpQ,
+                                  &Point4,
+                                  &Direction4,
+                                  &TransformQuaternion,
+                                  &Determinant3,
+                                  &Inverse3,
+                                  &Normalized3,
+                                  &Lerp3,
+                                  &Dot4 } )
     {
         Passed = Check->Report() && Passed;
     }

@@ -5,6 +5,7 @@
 // and cosf their last bits differ between runtimes.
 #include <tesk_core/Matrix3f.h>
 #include <tesk_core/Matrix4f.h>
+#include <tesk_core/Print.h>
 #include <tesk_core/Quaternion.h>
 #include <tesk_core/Random.h>
 #include <tesk_core/Trig.h>
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,6 +71,15 @@ public:
         for ( float Element : M.m )
         {
             Add( Element );
+        }
+    }
+
+    // Each byte of a text.
+    void Add( const std::string& Text )
+    {
+        for ( const char Byte : Text )
+        {
+            Add( std::uint32_t( static_cast<unsigned char>( Byte ) ) );
         }
     }
 
@@ -475,6 +487,118 @@ int main()
             D.Add( c );
         }
         D.Print( "trig" );
+    }
+    // The everyday operations, from inputs of their own, so that the lines above keep their values.
+    CInputs More;
+    {
+        CDigest D;
+        for ( int i = 0; i < Count; ++i )
+        {
+            const CVector3f a = More.Vector3();
+            const CVector3f b = More.Vector3();
+            const float s = More.Next();
+            const float t = More.Next();
+            D.Add( a - b );
+            D.Add( s * a );
+            D.Add( a / s );
+            CVector3f v = a;
+            D.Add( v += b );
+            D.Add( v -= a );
+            D.Add( v *= s );
+            D.Add( v /= t );
+            D.Add( a == b );
+            // Against a copy of itself: a NaN component makes even that unequal.
+            const CVector3f Copy = a;
+            D.Add( a == Copy );
+            D.Add( a != CVector3f( a.x, a.y, b.z ) );
+            D.Add( a.CalcLengthSquared() );
+            D.Add( a.CalcLength() );
+            D.Add( a.CalcNormalized() );
+            D.Add( CalcDistance( a, b ) );
+            D.Add( Lerp( a, b, t ) );
+            D.Add( Lerp( a, b, 0.0f ) );
+            D.Add( Lerp( a, b, 1.0f ) );
+        }
+        D.Print( "vector: everyday" );
+    }
+    {
+        CDigest D;
+        for ( int i = 0; i < Count; ++i )
+        {
+            const CVector4f p = More.Vector4();
+            const CVector4f q = More.Vector4();
+            const float s = More.Next();
+            D.Add( p + q );
+            D.Add( p - q );
+            D.Add( -p );
+            D.Add( p * s );
+            D.Add( s * p );
+            D.Add( p / s );
+            CVector4f v = p;
+            D.Add( v += q );
+            D.Add( v -= p );
+            D.Add( v *= s );
+            D.Add( v /= s );
+            D.Add( p == q );
+            const CVector4f Copy = p;
+            D.Add( p == Copy );
+            D.Add( p != CVector4f( p.xyz, q.w ) );
+            D.Add( Dot( p, q ) );
+        }
+        D.Print( "vector4: everyday" );
+    }
+    {
+        CDigest D;
+        for ( int i = 0; i < Count; ++i )
+        {
+            CMatrix3f A = More.Matrix3();
+            // Every seventh singular: two equal columns.
+            if ( i % 7 == 0 )
+            {
+                std::memcpy( &A.m[3], &A.m[0], 3 * sizeof( float ) );
+            }
+            const CMatrix3f B = More.Matrix3();
+            D.Add( CalcDeterminant( A ) );
+            D.Add( CalcInverse( A ) );
+            D.Add( A == B );
+            const CMatrix3f Copy = A;
+            D.Add( A == Copy );
+            D.Add( A( 1, 2 ) );
+            D.Add( A.GetColumn( i % 3 ) );
+        }
+        D.Print( "matrix3: everyday" );
+    }
+    {
+        CDigest D;
+        for ( int i = 0; i < Count; ++i )
+        {
+            const CMatrix4f M = More.Matrix4();
+            const CVector3f p = More.Vector3();
+            const CVector3f T = More.Vector3();
+            const CQuaternion R = More.Quaternion();
+            const CVector3f S = More.Vector3();
+            D.Add( M.CalcTransformedPoint( p ) );
+            D.Add( M.CalcTransformedDirection( p ) );
+            D.Add( CMatrix4f::BuildTransform( T, R, S ) );
+            D.Add( CMatrix4f::BuildTransform( T, R, S.y ) );
+            const CMatrix4f Copy = M;
+            D.Add( M == Copy );
+            D.Add( M != CMatrix4f::Identity() );
+            D.Add( M( 3, 1 ) );
+            D.Add( M.GetColumn( i % 4 ) );
+        }
+        D.Print( "matrix4: everyday" );
+    }
+    {
+        // The printed texts: the same bytes from every standard library.
+        CDigest D;
+        for ( int i = 0; i < Count / 20; ++i )
+        {
+            std::ostringstream Text;
+            Text << More.Vector3() << More.Vector4() << More.Quaternion() << More.Matrix3() << More.Matrix4();
+            D.Add( Text.str() );
+        }
+        D.Print( "print" );
     }
 #if defined( TESK_PORTABLE_TRIG ) && TESK_PORTABLE_TRIG
     {

@@ -3,6 +3,7 @@
 #include <catch2/catch.hpp>
 
 #include <tesk_core/Matrix4f.h>
+#include <tesk_core/Quaternion.h>
 #include <tesk_core/Random.h>
 
 #include <algorithm>
@@ -318,4 +319,160 @@ TEST_CASE( "BuildTransform", "[matrix4]" )
         const CVector3f Expected = ( Rotation * CVector4f( s, 0, 0, 0 ) ).xyz + Translation;
         REQUIRE( AlmostEqual( P.xyz, Expected ) );
     }
+}
+
+namespace
+{
+bool SameBits( float A, float B )
+{
+    return Bits( A ) == Bits( B ) || ( std::isnan( A ) && std::isnan( B ) );
+}
+
+bool SameBits( const CVector3f& A, const CVector3f& B )
+{
+    return SameBits( A.x, B.x ) && SameBits( A.y, B.y ) && SameBits( A.z, B.z );
+}
+} // namespace
+
+static_assert( CMatrix4f::Identity()( 3, 3 ) == 1.0f && CMatrix4f::Identity()( 3, 0 ) == 0.0f,
+               "the const element access is constexpr" );
+static_assert( noexcept( CMatrix4f().CalcTransformedPoint( CVector3f() ) ), "" );
+
+TEST_CASE( "CMatrix4f element access and columns", "[matrix4]" )
+{
+    // A's rows: ( 2, -1, 0, 3 ), ( 1, 4, -2, 0 ), ( 0, 5, 1, -3 ), ( 7, 0, 2, 1 ).
+    const float Rows[16] = { 2, -1, 0, 3, 1, 4, -2, 0, 0, 5, 1, -3, 7, 0, 2, 1 };
+    for ( int r = 0; r < 4; ++r )
+    {
+        for ( int c = 0; c < 4; ++c )
+        {
+            INFO( "row " << r << ", column " << c );
+            CHECK( A( r, c ) == Rows[4 * r + c] );
+            CMatrix4f M;
+            M( r, c ) = 42.0f;
+            CHECK( M.m[4 * c + r] == 42.0f );
+            CHECK( std::count( std::begin( M.m ), std::end( M.m ), 0.0f ) == 15 );
+        }
+    }
+    CMatrix4f M = A;
+    M( 1, 2 ) = 9.0f;
+    REQUIRE( &M( 1, 2 ) == &M.m[9] );
+    REQUIRE( M.m[9] == 9.0f );
+    // The translation is column 3.
+    REQUIRE( M( 0, 3 ) == M.GetTranslation().x );
+
+    for ( int c = 0; c < 4; ++c )
+    {
+        INFO( "column " << c );
+        const CVector4f Column = A.GetColumn( c );
+        CHECK(
+            ( Column.x == Rows[c] && Column.y == Rows[4 + c] && Column.z == Rows[8 + c] && Column.w == Rows[12 + c] ) );
+    }
+}
+
+TEST_CASE( "CMatrix4f equality is IEEE equality of every element", "[matrix4]" )
+{
+    REQUIRE( A == A );
+    REQUIRE_FALSE( A != A );
+    REQUIRE_FALSE( A == B );
+    REQUIRE( CMatrix4f() == CMatrix4f() * -1.0f );
+    for ( int i = 0; i < 16; ++i )
+    {
+        INFO( "element " << i );
+        CMatrix4f Other = A;
+        Other.m[i] = std::nextafter( Other.m[i], 100.0f );
+        CHECK_FALSE( A == Other );
+        CHECK_FALSE( Other == A );
+        CHECK( A != Other );
+
+        CMatrix4f WithNan = A;
+        WithNan.m[i] = Nan;
+        CHECK_FALSE( WithNan == WithNan );
+        CHECK( WithNan != WithNan );
+
+        CMatrix4f WithInf = A;
+        WithInf.m[i] = Inf;
+        CHECK( WithInf == WithInf );
+    }
+}
+
+TEST_CASE( "Points and directions through a CMatrix4f", "[matrix4]" )
+{
+    // Scale ( 2, 3, 4 ), then a quarter-turn about z, then the translation ( 10, 20, 30 ).
+    const CMatrix4f M = FromRows( { 0, -3, 0, 10, 2, 0, 0, 20, 0, 0, 4, 30, 0, 0, 0, 1 } );
+    REQUIRE( SameBits( M.CalcTransformedPoint( CVector3f( 1, 1, 1 ) ), CVector3f( 7, 22, 34 ) ) );
+    REQUIRE( SameBits( M.CalcTransformedDirection( CVector3f( 1, 1, 1 ) ), CVector3f( -3, 2, 4 ) ) );
+    // No division by w: a projective fourth row changes nothing of x, y, z.
+    CMatrix4f Projective = M;
+    Projective( 3, 2 ) = -1.0f;
+    Projective( 3, 3 ) = 0.0f;
+    REQUIRE( SameBits( Projective.CalcTransformedPoint( CVector3f( 1, 1, 1 ) ), CVector3f( 7, 22, 34 ) ) );
+
+    // The direction's w = 0 term is added: under a positive translation a -0 sum becomes +0, under
+    // a negative one it stays -0, and an infinite translation gives NaN.
+    const CVector3f NegativeZero( -0.0f, -0.0f, -0.0f );
+    CHECK( SameBits( CMatrix4f::Identity().CalcTransformedDirection( NegativeZero ), CVector3f( 0, 0, 0 ) ) );
+    CHECK(
+        SameBits( CMatrix4f( CMatrix3f::Identity(), CVector3f( -1, -1, -1 ) ).CalcTransformedDirection( NegativeZero ),
+                  NegativeZero ) );
+    CHECK( SameBits(
+        CMatrix4f( CMatrix3f::Identity(), CVector3f( Inf, 0, 0 ) ).CalcTransformedDirection( CVector3f( 1, 1, 1 ) ),
+        CVector3f( Nan, 1, 1 ) ) );
+
+    // Exactly the x, y, z of M * ( P, 1 ) and M * ( D, 0 ), for any matrix and vector.
+    const float Values[] = { 1.5f, -3.0f, 1e-30f, 3e38f, 0.1f, 7.0f, -0.0f, 0.0f, Inf, Nan };
+    CRandom Random( 5u, 0u );
+    const auto Pick = [&] { return Values[static_cast<int>( Random.NextFloat() * 9.99f )]; };
+    for ( int i = 0; i < 5000; ++i )
+    {
+        CMatrix4f N;
+        for ( float& Element : N.m )
+        {
+            Element = Random.NextFloat() < 0.5f ? Pick() : Random.NextFloat() * 8.0f - 4.0f;
+        }
+        const float x = Pick();
+        const float y = Random.NextFloat() * 2.0f - 1.0f;
+        const float z = Pick();
+        const CVector3f V( x, y, z );
+        CHECK( SameBits( N.CalcTransformedPoint( V ), ( N * CVector4f( V, 1.0f ) ).xyz ) );
+        CHECK( SameBits( N.CalcTransformedDirection( V ), ( N * CVector4f( V, 0.0f ) ).xyz ) );
+    }
+}
+
+TEST_CASE( "BuildTransform from a quaternion", "[matrix4]" )
+{
+    struct Case
+    {
+        const char* Label;
+        CVector3f T;
+        CQuaternion R;
+        CVector3f S;
+    };
+    const float Half = 0.70710677f;
+    const Case Cases[] = {
+        { "identity", CVector3f( 0, 0, 0 ), CQuaternion::Identity(), CVector3f( 1, 1, 1 ) },
+        { "a quarter-turn about z", CVector3f( 10, 20, 30 ), CQuaternion( 0, 0, Half, Half ), CVector3f( 2, 3, 4 ) },
+        { "a half-turn about y", CVector3f( -1, 0, 1 ), CQuaternion( 0, 1, 0, 0 ), CVector3f( 1, 1, 1 ) },
+        { "negative and zero scale", CVector3f( 1, 2, 3 ), CQuaternion( 0.5f, 0.5f, 0.5f, 0.5f ),
+          CVector3f( -2, 0, -0.0f ) },
+        { "not a unit quaternion", CVector3f( 0, 0, 0 ), CQuaternion( 1, 2, 3, 4 ), CVector3f( 1, -1, 1 ) },
+        { "NaN in the scale", CVector3f( 0, 0, 0 ), CQuaternion::Identity(), CVector3f( Nan, 1, Inf ) },
+    };
+    for ( const Case& c : Cases )
+    {
+        INFO( c.Label );
+        const CMatrix4f Rotation( c.R.CalcRotationMatrix() );
+        const CMatrix4f PerAxis = CMatrix4f::BuildTransform( c.T, c.R, c.S );
+        CHECK( BitsEqual( PerAxis, CMatrix4f::BuildTransform( c.T, Rotation, c.S ) ) );
+        CHECK( ( PerAxis( 0, 3 ) == c.T.x && PerAxis( 1, 3 ) == c.T.y && PerAxis( 2, 3 ) == c.T.z &&
+                 PerAxis( 3, 3 ) == 1.0f ) );
+        for ( const float s : { c.S.x, c.S.y, c.S.z } )
+        {
+            CHECK(
+                BitsEqual( CMatrix4f::BuildTransform( c.T, c.R, s ), CMatrix4f::BuildTransform( c.T, Rotation, s ) ) );
+        }
+    }
+    // Scale, then rotate, then translate: the quarter-turn takes x to y.
+    const CMatrix4f M = CMatrix4f::BuildTransform( CVector3f( 10, 20, 30 ), CQuaternion( 0, 0, Half, Half ), 2.0f );
+    REQUIRE( AlmostEqual( M.CalcTransformedPoint( CVector3f( 1, 0, 0 ) ), CVector3f( 10, 22, 30 ) ) );
 }

@@ -100,6 +100,23 @@ int main()
     {
         Check( ThrowsBadAlloc( [&] { CString R( Text.c_str() ); } ), "construction throws" );
     }
+    // A failing += leaves the text as it was, whichever the operand.
+    {
+        CString Left( Text.c_str() );
+        Check( ThrowsBadAlloc( [&] { Left += TailString; } ), "+= CString throws" );
+        Check( Left.GetString() == Text, "+= CString keeps the text when the append fails" );
+        Check( ThrowsBadAlloc( [&] { Left += Tail.c_str(); } ), "+= array throws" );
+        Check( Left.GetString() == Text, "+= array keeps the text when the append fails" );
+        Check( ThrowsBadAlloc( [&] { Left += Left; } ), "+= itself throws" );
+        Check( Left.GetString() == Text, "+= itself keeps the text when the append fails" );
+        while ( Left.GetString().size() < Left.GetString().capacity() )
+        {
+            Left += 'x';
+        }
+        const std::string Before = Left.GetString();
+        Check( ThrowsBadAlloc( [&] { Left += 'x'; } ), "+= char throws" );
+        Check( Left.GetString() == Before, "+= char keeps the text when the append fails" );
+    }
     if ( g_Failures == 0 )
     {
         std::puts( "all allocation-failure checks passed" );

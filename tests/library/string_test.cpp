@@ -2,11 +2,16 @@
 
 #include <tesk_core/String.h>
 
+#include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -277,4 +282,157 @@ TEST_CASE( "CString text output writes the bytes before the first NUL", "[string
     std::ostringstream Stream;
     Stream << CString( "a" ) << 1 << CString( "b" );
     CHECK( Stream.str() == "a1b" );
+}
+
+TEST_CASE( "CString += appends the bytes that + gives", "[string]" )
+{
+    const std::string Nul = "ab\0cd"s;
+    struct Case
+    {
+        const char* Label;
+        CString Left;
+        CString ( *Plus )( const CString& Left );
+        void ( *Append )( CString& Left );
+    };
+    const Case Cases[] = {
+        { "a CString", CString( "Hello" ), []( const CString& L ) { return L + CString( " world" ); },
+          []( CString& L ) { L += CString( " world" ); } },
+        { "a CString with a NUL, whole", CString( "<" ), []( const CString& L ) { return L + WithNul( "x", "y" ); },
+          []( CString& L ) { L += WithNul( "x", "y" ); } },
+        { "onto a CString with a NUL", WithNul( "ab", "cd" ), []( const CString& L ) { return L + CString( "!" ); },
+          []( CString& L ) { L += CString( "!" ); } },
+        { "an empty CString", CString( "Hello" ), []( const CString& L ) { return L + CString(); },
+          []( CString& L ) { L += CString(); } },
+        { "onto an empty CString", CString(), []( const CString& L ) { return L + CString( "x" ); },
+          []( CString& L ) { L += CString( "x" ); } },
+        { "an array", CString( "Hello" ), []( const CString& L ) { return L + "!?"; },
+          []( CString& L ) { L += "!?"; } },
+        { "an array, up to its NUL", CString( "<" ), []( const CString& L ) { return L + "x\0y"; },
+          []( CString& L ) { L += "x\0y"; } },
+        { "an empty array", CString( "<" ), []( const CString& L ) { return L + ""; }, []( CString& L ) { L += ""; } },
+        { "a character", CString( "Hello" ), []( const CString& L ) { return L + '!'; },
+          []( CString& L ) { L += '!'; } },
+        { "a NUL character", CString( "<" ), []( const CString& L ) { return L + '\0'; },
+          []( CString& L ) { L += '\0'; } },
+        { "a byte above 127", CString( "<" ), []( const CString& L ) { return L + '\xFF'; },
+          []( CString& L ) { L += '\xFF'; } },
+        { "past the small-string buffer", CString( LongText ), []( const CString& L ) { return L + LongText; },
+          []( CString& L ) { L += LongText; } },
+    };
+    for ( const Case& C : Cases )
+    {
+        INFO( C.Label );
+        const std::string Expected = C.Plus( C.Left ).GetString();
+        CString Text( C.Left );
+        C.Append( Text );
+        CHECK( Text.GetString() == Expected );
+        CHECK( Text.GetSize() == static_cast<int32>( Expected.size() ) );
+    }
+    CString WithNulInside = WithNul( "ab", "" );
+    WithNulInside += "cd";
+    CHECK( WithNulInside.GetString() == Nul );
+
+    SECTION( "the assignment returns the object itself" )
+    {
+        CString Text( "a" );
+        ( ( Text += 'b' ) += "c" ) += CString( "d" );
+        CHECK( Text.GetString() == "abcd" );
+    }
+
+    SECTION( "itself as the operand: the text twice, as s + s" )
+    {
+        CString Short( "abc" );
+        Short += Short;
+        CHECK( Short.GetString() == "abcabc" );
+        CString Long( LongText );
+        Long += Long;
+        CHECK( Long.GetString() == std::string( LongText ) + LongText );
+        // Its own characters as an array, read before the append reallocates.
+        CString Array( LongText );
+        Array += Array.GetString().c_str();
+        CHECK( Array.GetString() == std::string( LongText ) + LongText );
+    }
+
+    SECTION( "a null pointer is rejected as + rejects it, and the text is kept" )
+    {
+        const char* Null = nullptr;
+        CString Text( "abc" );
+        CHECK_THROWS_WITH( Text.operator+=( Null ), "CString operator+=: null right operand" );
+        CHECK_THROWS_AS( Text.operator+=( Null ), std::invalid_argument );
+        CHECK( Text.GetString() == "abc" );
+    }
+}
+
+TEST_CASE( "CString < is the byte order of std::string", "[string]" )
+{
+    struct Case
+    {
+        const char* Label;
+        CString A;
+        CString B;
+        bool Less;
+    };
+    const Case Cases[] = {
+        { "empty against empty", CString(), CString( "" ), false },
+        { "empty first", CString(), CString( "a" ), true },
+        { "a proper prefix first", CString( "ab" ), CString( "abc" ), true },
+        { "the first differing byte decides", CString( "abd" ), CString( "abcz" ), false },
+        { "equal texts", CString( "abc" ), CString( "abc" ), false },
+        { "upper case before lower case", CString( "Zebra" ), CString( "apple" ), true },
+        // Bytes compare as unsigned values: 0xFF after every ASCII byte.
+        { "a byte above 127 after ASCII", CString( "\xFF" ), CString( "z" ), false },
+        { "ASCII before a byte above 127", CString( "z" ), CString( "\xFF" ), true },
+        { "0x80 before 0xFF", CString( "\x80" ), CString( "\xFF" ), true },
+        // The whole count takes part: a NUL byte sorts before every other byte.
+        { "a text before itself with a NUL after it", CString( "ab" ), WithNul( "ab", "" ), true },
+        { "a NUL before a letter", WithNul( "ab", "z" ), CString( "ab!" ), true },
+        { "NULs: the bytes after them decide", WithNul( "ab", "c" ), WithNul( "ab", "d" ), true },
+    };
+    for ( const Case& C : Cases )
+    {
+        INFO( C.Label );
+        CHECK( ( C.A < C.B ) == C.Less );
+        CHECK( ( C.A < C.B ) == ( C.A.GetString() < C.B.GetString() ) );
+        // Irreflexive and asymmetric.
+        CHECK_FALSE( C.A < C.A );
+        if ( C.Less )
+        {
+            CHECK_FALSE( C.B < C.A );
+        }
+    }
+
+    std::set<CString> Sorted = { CString( "b" ), CString( "a" ), WithNul( "a", "" ), CString( "" ), CString( "b" ) };
+    std::vector<std::string> Order;
+    Order.reserve( Sorted.size() );
+    for ( const CString& Text : Sorted )
+    {
+        Order.push_back( Text.GetString() );
+    }
+    CHECK( Order == std::vector<std::string>{ ""s, "a"s, "a\0"s, "b"s } );
+}
+
+TEST_CASE( "std::hash<CString> hashes the bytes as std::hash<std::string>", "[string]" )
+{
+    static_assert( noexcept( std::hash<CString>()( CString() ) ), "" );
+    const CString Texts[] = { CString(),           CString( "Hello world!" ),
+                              CString( LongText ), WithNul( "ab", "cd" ),
+                              WithNul( "ab", "" ), CString( "ab" ),
+                              CString( "\xD7" ) };
+    for ( const CString& Text : Texts )
+    {
+        CHECK( std::hash<CString>()( Text ) == std::hash<std::string>()( Text.GetString() ) );
+    }
+    // A key of an unordered container: texts that differ only after a NUL stay apart.
+    std::unordered_map<CString, int> Map;
+    Map[CString( "ab" )] = 1;
+    Map[WithNul( "ab", "" )] = 2;
+    Map[WithNul( "ab", "cd" )] = 3;
+    Map[CString( "ab" ) + ""] += 10;
+    CHECK( Map.size() == 3 );
+    CHECK( Map.at( CString( "ab" ) ) == 11 );
+    CHECK( Map.at( WithNul( "ab", "" ) ) == 2 );
+    CHECK( Map.at( WithNul( "ab", "cd" ) ) == 3 );
+    std::unordered_set<CString> Set = { CString( "x" ), CString( "x" ), CString( "y" ) };
+    CHECK( Set.size() == 2 );
+    CHECK( Set.count( CString( "y" ) ) == 1 );
 }

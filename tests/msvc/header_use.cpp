@@ -65,6 +65,89 @@ bool UseAlmostEqualVector4( const CVector4f& A, const CVector4f& B )
     return AlmostEqual( A, B );
 }
 
+CVector3f UseSubtract( const CVector3f& A, const CVector3f& B )
+{
+    return A - B;
+}
+
+CVector3f UseScaleLeft( float S, const CVector3f& V )
+{
+    return S * V;
+}
+
+CVector3f UseDivide( const CVector3f& V, float S )
+{
+    return V / S;
+}
+
+CVector3f UseCompoundAssignments( CVector3f V, const CVector3f& W, float S )
+{
+    V += W;
+    V -= W;
+    V *= S;
+    V /= S;
+    return V;
+}
+
+bool UseEqualVector3( const CVector3f& A, const CVector3f& B )
+{
+    return A == B;
+}
+
+bool UseNotEqualVector3( const CVector3f& A, const CVector3f& B )
+{
+    return A != B;
+}
+
+float UseCalcLength( const CVector3f& V )
+{
+    return V.CalcLength() + V.CalcLengthSquared();
+}
+
+CVector3f UseVector3CalcNormalized( const CVector3f& V )
+{
+    return V.CalcNormalized();
+}
+
+float UseCalcDistance( const CVector3f& A, const CVector3f& B )
+{
+    return CalcDistance( A, B );
+}
+
+CVector3f UseLerp( const CVector3f& A, const CVector3f& B, float T )
+{
+    return Lerp( A, B, T );
+}
+
+CVector4f UseVector4Arithmetic( const CVector4f& A, const CVector4f& B, float S )
+{
+    return ( -A + B - A ) * S + S * ( B / S );
+}
+
+CVector4f UseVector4CompoundAssignments( CVector4f V, const CVector4f& W, float S )
+{
+    V += W;
+    V -= W;
+    V *= S;
+    V /= S;
+    return V;
+}
+
+bool UseEqualVector4( const CVector4f& A, const CVector4f& B )
+{
+    return A == B;
+}
+
+bool UseNotEqualVector4( const CVector4f& A, const CVector4f& B )
+{
+    return A != B;
+}
+
+float UseDotVector4( const CVector4f& A, const CVector4f& B )
+{
+    return Dot( A, B );
+}
+
 // ---- impl/Config.h ----------------------------------------------------------------------------
 
 unsigned UseFloatBits( float Value )
@@ -80,6 +163,16 @@ bool UseLessEqualAbs( float D, float T )
 bool UseGreater( float A, float B )
 {
     return tesk::Greater( A, B );
+}
+
+bool UseEqual( float A, float B )
+{
+    return tesk::Equal( A, B );
+}
+
+float UseQuotient( float A, float B )
+{
+    return tesk::Quotient( A, B );
 }
 
 bool UseIsZero( float A )
@@ -211,6 +304,37 @@ bool UseAlmostEqualMatrix3( const CMatrix3f& A, const CMatrix3f& B )
     return AlmostEqual( A, B );
 }
 
+float UseMatrix3Element( CMatrix3f& M, const CMatrix3f& C )
+{
+    M( 1, 2 ) = C( 2, 1 );
+    return M( 0, 0 );
+}
+
+CVector3f UseMatrix3GetColumn( const CMatrix3f& M, int C )
+{
+    return M.GetColumn( C );
+}
+
+float UseMatrix3CalcDeterminant( const CMatrix3f& M )
+{
+    return CalcDeterminant( M );
+}
+
+CMatrix3f UseMatrix3CalcInverse( const CMatrix3f& M )
+{
+    return CalcInverse( M );
+}
+
+bool UseEqualMatrix3( const CMatrix3f& A, const CMatrix3f& B )
+{
+    return A == B;
+}
+
+bool UseNotEqualMatrix3( const CMatrix3f& A, const CMatrix3f& B )
+{
+    return A != B;
+}
+
 // ---- Matrix4f.h -------------------------------------------------------------------------------
 
 CMatrix4f UseMatrix4Zero()
@@ -261,6 +385,47 @@ CMatrix4f UseMatrix4CalcTranspose( const CMatrix4f& M )
 CVector4f UseMatrix4TimesVector( const CMatrix4f& M, const CVector4f& V )
 {
     return M * V;
+}
+
+CMatrix4f UseBuildTransformQuaternion( const CVector3f& T, const CQuaternion& R, const CVector3f& S )
+{
+    return CMatrix4f::BuildTransform( T, R, S );
+}
+
+CMatrix4f UseBuildTransformQuaternionUniform( const CVector3f& T, const CQuaternion& R, float S )
+{
+    return CMatrix4f::BuildTransform( T, R, S );
+}
+
+float UseMatrix4Element( CMatrix4f& M, const CMatrix4f& C )
+{
+    M( 1, 2 ) = C( 3, 0 );
+    return M( 0, 3 );
+}
+
+CVector4f UseMatrix4GetColumn( const CMatrix4f& M, int C )
+{
+    return M.GetColumn( C );
+}
+
+CVector3f UseCalcTransformedPoint( const CMatrix4f& M, const CVector3f& P )
+{
+    return M.CalcTransformedPoint( P );
+}
+
+CVector3f UseCalcTransformedDirection( const CMatrix4f& M, const CVector3f& D )
+{
+    return M.CalcTransformedDirection( D );
+}
+
+bool UseEqualMatrix4( const CMatrix4f& A, const CMatrix4f& B )
+{
+    return A == B;
+}
+
+bool UseNotEqualMatrix4( const CMatrix4f& A, const CMatrix4f& B )
+{
+    return A != B;
 }
 
 bool UseCalcInverseWithCheck( const CMatrix4f& M, CMatrix4f& Inverse )

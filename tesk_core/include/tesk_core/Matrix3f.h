@@ -56,6 +56,13 @@ public:
         return Result;
     }
 
+    // Element (Row, Column), each 0 to 2, unchecked: m[3 * Column + Row], so ( 1, 2 ) is m[7].
+    constexpr float& operator()( int Row, int Column ) noexcept { return m[3 * Column + Row]; }
+    constexpr float operator()( int Row, int Column ) const noexcept { return m[3 * Column + Row]; }
+
+    // Column C (0 to 2, unchecked): ( m[3C], m[3C + 1], m[3C + 2] ).
+    constexpr CVector3f GetColumn( int C ) const noexcept { return CVector3f( m[3 * C], m[3 * C + 1], m[3 * C + 2] ); }
+
     CMatrix3f CalcTranspose() const noexcept
     {
         CMatrix3f Result;
@@ -87,6 +94,83 @@ inline CVector3f operator*( const CMatrix3f& M, const CVector3f& V ) noexcept
                       ( Rounded( M.m[2] * V.x ) + Rounded( M.m[5] * V.y ) ) + Rounded( M.m[8] * V.z ) );
 }
 
+namespace impl
+{
+// The cofactors of M = ( ( a, b, c ), ( d, e, f ), ( g, h, i ) ) (row by row), C( r, c ) at
+// index 3r + c. Each is one product minus another, the sign of an odd cofactor given by the order
+// of the two products, never by negating a difference:
+//   C00 = e i - f h   C01 = f g - d i   C02 = d h - e g
+//   C10 = c h - b i   C11 = a i - c g   C12 = b g - a h
+//   C20 = b f - c e   C21 = c d - a f   C22 = a e - b d
+struct SCofactors3x3
+{
+    float C[9];
+
+    explicit SCofactors3x3( const float* M ) noexcept
+        : C{ Rounded( M[4] * M[8] ) - Rounded( M[7] * M[5] ), Rounded( M[7] * M[2] ) - Rounded( M[1] * M[8] ),
+             Rounded( M[1] * M[5] ) - Rounded( M[4] * M[2] ), Rounded( M[6] * M[5] ) - Rounded( M[3] * M[8] ),
+             Rounded( M[0] * M[8] ) - Rounded( M[6] * M[2] ), Rounded( M[3] * M[2] ) - Rounded( M[0] * M[5] ),
+             Rounded( M[3] * M[7] ) - Rounded( M[6] * M[4] ), Rounded( M[6] * M[1] ) - Rounded( M[0] * M[7] ),
+             Rounded( M[0] * M[4] ) - Rounded( M[3] * M[1] ) }
+    {
+    }
+
+    // Expansion along the first column: ( a C00 + d C10 ) + g C20.
+    float Determinant( const float* M ) const noexcept
+    {
+        return ( Rounded( M[0] * C[0] ) + Rounded( M[1] * C[3] ) ) + Rounded( M[2] * C[6] );
+    }
+};
+} // namespace impl
+
+// Expansion along the first column in the cofactors of CalcInverse (impl::SCofactors3x3):
+// ( a ( e i - f h ) + d ( c h - b i ) ) + g ( b f - c e ), with M = ( ( a, b, c ), ( d, e, f ),
+// ( g, h, i ) ) row by row. It is the determinant that CalcInverse( M ) divides by.
+inline float CalcDeterminant( const CMatrix3f& M ) noexcept
+{
+    return impl::SCofactors3x3( M.m ).Determinant( M.m );
+}
+
+// The adjugate times 1 / determinant, with no test: the nine cofactors (impl::SCofactors3x3), the
+// determinant from them as CalcDeterminant( M ), one division 1 / determinant, and each
+// cofactor times that reciprocal: element ( r, c ) of the result is C( c, r ) * ( 1 / det ). A
+// singular M gives infinities or NaNs.
+inline CMatrix3f CalcInverse( const CMatrix3f& M ) noexcept
+{
+    const impl::SCofactors3x3 Cofactors( M.m );
+    const float Reciprocal = tesk::Quotient( 1.0f, Cofactors.Determinant( M.m ) );
+    // Element ( r, c ), at index 3c + r, is C( c, r ), which SCofactors3x3 keeps at 3c + r too.
+    CMatrix3f Result;
+    Result.m[0] = Cofactors.C[0] * Reciprocal;
+    Result.m[1] = Cofactors.C[1] * Reciprocal;
+    Result.m[2] = Cofactors.C[2] * Reciprocal;
+    Result.m[3] = Cofactors.C[3] * Reciprocal;
+    Result.m[4] = Cofactors.C[4] * Reciprocal;
+    Result.m[5] = Cofactors.C[5] * Reciprocal;
+    Result.m[6] = Cofactors.C[6] * Reciprocal;
+    Result.m[7] = Cofactors.C[7] * Reciprocal;
+    Result.m[8] = Cofactors.C[8] * Reciprocal;
+    return Result;
+}
+
+// All nine elements equal in IEEE terms: -0 == +0, and a NaN makes the matrices unequal.
+inline bool operator==( const CMatrix3f& A, const CMatrix3f& B ) noexcept
+{
+    for ( int k = 0; k < 9; ++k )
+    {
+        if ( !tesk::Equal( A.m[k], B.m[k] ) )
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool operator!=( const CMatrix3f& A, const CMatrix3f& B ) noexcept
+{
+    return !( A == B );
+}
+
 // Row by row at tesk::AlmostEqualTolerance; stops at the first element out of tolerance.
 inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 {
@@ -107,8 +191,12 @@ inline bool AlmostEqual( const CMatrix3f& A, const CMatrix3f& B ) noexcept
 
 #if !defined( TESK_NO_GLOBAL_NAMES )
 using tesk::AlmostEqual;
+using tesk::CalcDeterminant;
+using tesk::CalcInverse;
 using tesk::CMatrix3f;
 using tesk::operator*;
+using tesk::operator==;
+using tesk::operator!=;
 #endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

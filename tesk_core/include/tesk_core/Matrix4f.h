@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tesk_core/Matrix3f.h"
+#include "tesk_core/Quaternion.h"
 #include "tesk_core/Vector.h"
 #include "tesk_core/impl/Kernels.h"
 
@@ -73,7 +74,38 @@ public:
         return ( T * R ) * S;
     }
 
+    // The rotation R as a matrix: exactly BuildTransform( T, CMatrix4f( R.CalcRotationMatrix() ), S ).
+    static CMatrix4f BuildTransform( const CVector3f& T, const CQuaternion& R, const CVector3f& S ) noexcept
+    {
+        return BuildTransform( T, CMatrix4f( R.CalcRotationMatrix() ), S );
+    }
+
+    // Exactly BuildTransform( T, CMatrix4f( R.CalcRotationMatrix() ), S ).
+    static CMatrix4f BuildTransform( const CVector3f& T, const CQuaternion& R, float S ) noexcept
+    {
+        return BuildTransform( T, CMatrix4f( R.CalcRotationMatrix() ), S );
+    }
+
     constexpr CVector3f GetTranslation() const noexcept { return CVector3f( m[12], m[13], m[14] ); }
+
+    // Element (Row, Column), each 0 to 3, unchecked: m[4 * Column + Row], so ( 1, 2 ) is m[9].
+    constexpr float& operator()( int Row, int Column ) noexcept { return m[4 * Column + Row]; }
+    constexpr float operator()( int Row, int Column ) const noexcept { return m[4 * Column + Row]; }
+
+    // Column C (0 to 3, unchecked): ( m[4C], m[4C + 1], m[4C + 2], m[4C + 3] ).
+    constexpr CVector4f GetColumn( int C ) const noexcept
+    {
+        return CVector4f( m[4 * C], m[4 * C + 1], m[4 * C + 2], m[4 * C + 3] );
+    }
+
+    // The point P transformed: the x, y, z of *this * CVector4f( P, 1 ), bit for bit, i.e.
+    // ( ( m[r] P.x + m[4 + r] P.y ) + m[8 + r] P.z ) + m[12 + r] for r = 0, 1, 2. No division by w.
+    CVector3f CalcTransformedPoint( const CVector3f& P ) const noexcept;
+
+    // The direction D transformed: the x, y, z of *this * CVector4f( D, 0 ), bit for bit, i.e.
+    // ( ( m[r] D.x + m[4 + r] D.y ) + m[8 + r] D.z ) + m[12 + r] * 0. The translation adds a zero:
+    // a -0 sum becomes +0 under a positive translation, and an infinite or NaN one gives NaN.
+    CVector3f CalcTransformedDirection( const CVector3f& D ) const noexcept;
 
     CMatrix4f CalcTranspose() const noexcept
     {
@@ -89,6 +121,39 @@ inline CVector4f operator*( const CMatrix4f& M, const CVector4f& V ) noexcept
     CVector4f Result;
     tesk::kernels::Multiply4x4Vector( M.m, reinterpret_cast<const float*>( &V ), reinterpret_cast<float*>( &Result ) );
     return Result;
+}
+
+inline CVector3f CMatrix4f::CalcTransformedPoint( const CVector3f& P ) const noexcept
+{
+    CVector3f Result;
+    tesk::kernels::TransformPoint4x4( m, reinterpret_cast<const float*>( &P ), reinterpret_cast<float*>( &Result ) );
+    return Result;
+}
+
+inline CVector3f CMatrix4f::CalcTransformedDirection( const CVector3f& D ) const noexcept
+{
+    CVector3f Result;
+    tesk::kernels::TransformDirection4x4( m, reinterpret_cast<const float*>( &D ),
+                                          reinterpret_cast<float*>( &Result ) );
+    return Result;
+}
+
+// All sixteen elements equal in IEEE terms: -0 == +0, and a NaN makes the matrices unequal.
+inline bool operator==( const CMatrix4f& A, const CMatrix4f& B ) noexcept
+{
+    for ( int k = 0; k < 16; ++k )
+    {
+        if ( !tesk::Equal( A.m[k], B.m[k] ) )
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool operator!=( const CMatrix4f& A, const CMatrix4f& B ) noexcept
+{
+    return !( A == B );
 }
 
 // Laplace expansion in the 2x2 minors of columns 0-1 and 2-3.
@@ -128,6 +193,8 @@ using tesk::CalcInverse;
 using tesk::CalcInverseWithCheck;
 using tesk::CMatrix4f;
 using tesk::operator*;
+using tesk::operator==;
+using tesk::operator!=;
 #endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

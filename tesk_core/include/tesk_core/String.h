@@ -35,6 +35,16 @@ public:
 
     friend bool operator==( const CString& A, const CString& B ) noexcept { return A.m_String == B.m_String; }
     friend bool operator!=( const CString& A, const CString& B ) noexcept { return !( A == B ); }
+    // Byte order, as std::string: bytes compared as unsigned values, a proper prefix first.
+    friend bool operator<( const CString& A, const CString& B ) noexcept { return A.m_String < B.m_String; }
+
+    // Append in place, the same bytes as the + of the same operands: a CString whole, by its
+    // count (itself included: s += s doubles s); an array up to its first NUL (a null pointer is
+    // rejected as by +, with "CString operator+=: null right operand"); one byte, NUL included.
+    // A failing append (std::bad_alloc, std::length_error) leaves the text as it was.
+    CString& operator+=( const CString& Right );
+    CString& operator+=( const char* Right );
+    CString& operator+=( char Right );
 
     friend CString operator+( const CString& Left, const CString& Right );
     friend CString operator+( CString&& Left, const CString& Right );
@@ -54,6 +64,16 @@ private:
 std::ostream& operator<<( std::ostream& Stream, const CString& Text );
 
 } // namespace tesk
+
+namespace std
+{
+// Hashes the bytes as std::hash<std::string> does, so that CString keys unordered containers.
+template <>
+struct hash<tesk::CString>
+{
+    size_t operator()( const tesk::CString& Text ) const noexcept { return hash<string>()( Text.GetString() ); }
+};
+} // namespace std
 
 #if !defined( TESK_NO_GLOBAL_NAMES )
 using tesk::CString;

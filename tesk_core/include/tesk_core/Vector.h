@@ -1,9 +1,12 @@
 // CVector3f, CVector4f and the AlmostEqual comparisons of scalars and vectors.
 //
 // All arithmetic is single precision in the order written: sums of three products add the first
-// two, then the third. Nothing here is fused into multiply-add or touched by fast-math, whatever
-// the including unit is built with (impl/StrictFloatBegin.h), so results are identical on
-// every compiler.
+// two, then the third (of four, the fourth after that). Nothing here is fused into multiply-add
+// or touched by fast-math, whatever the including unit is built with
+// (impl/StrictFloatBegin.h), so results are identical on every compiler. Division by a scalar
+// divides each component (the IEEE quotient), never multiplies by a reciprocal. == and != are
+// IEEE comparisons of each component (-0 equals +0, a NaN equals nothing), decided on the bits,
+// so that they hold in a unit built with -ffinite-math-only too.
 #pragma once
 
 #include "tesk_core/impl/Config.h"
@@ -27,6 +30,58 @@ public:
 
     CVector3f() noexcept = default;
     constexpr CVector3f( float X, float Y, float Z ) noexcept : x( X ), y( Y ), z( Z ) {}
+
+    // (x x + y y) + z z, as Dot( V, V ).
+    float CalcLengthSquared() const noexcept { return ( Rounded( x * x ) + Rounded( y * y ) ) + Rounded( z * z ); }
+
+    // sqrt( CalcLengthSquared() ), correctly rounded.
+    float CalcLength() const noexcept { return tesk::FloatSqrt( CalcLengthSquared() ); }
+
+    // Each component divided by CalcLength(). A zero length (the zero vector, or components so
+    // small that their squares are zero) gives (0, 0, 0), not NaNs; a NaN length propagates.
+    // Components below about 1e-19 have denormal squares, whose few digits leave the result
+    // some way off unit length; a squared length that overflows (a component beyond about
+    // 1.8e19) is infinite, and the components then become 0 or NaN.
+    CVector3f CalcNormalized() const noexcept
+    {
+        const float Length = CalcLength();
+        if ( tesk::IsZero( Length ) )
+        {
+            return CVector3f( 0.0f, 0.0f, 0.0f );
+        }
+        return CVector3f( tesk::Quotient( x, Length ), tesk::Quotient( y, Length ), tesk::Quotient( z, Length ) );
+    }
+
+    // Component by component: x = x + W.x, and so on.
+    CVector3f& operator+=( const CVector3f& W ) noexcept
+    {
+        x = x + W.x;
+        y = y + W.y;
+        z = z + W.z;
+        return *this;
+    }
+    CVector3f& operator-=( const CVector3f& W ) noexcept
+    {
+        x = x - W.x;
+        y = y - W.y;
+        z = z - W.z;
+        return *this;
+    }
+    CVector3f& operator*=( float S ) noexcept
+    {
+        x = x * S;
+        y = y * S;
+        z = z * S;
+        return *this;
+    }
+    // Three divisions.
+    CVector3f& operator/=( float S ) noexcept
+    {
+        x = tesk::Quotient( x, S );
+        y = tesk::Quotient( y, S );
+        z = tesk::Quotient( z, S );
+        return *this;
+    }
 };
 
 // x, y, z, w in this order; xyz is the same storage as x, y, z seen as a CVector3f.
@@ -71,6 +126,41 @@ public:
     constexpr CVector4f( float X, float Y, float Z, float W ) noexcept : xyz( X, Y, Z ), w( W )
     {
     }
+
+    // Component by component, w included: x = x + V.x, and so on.
+    CVector4f& operator+=( const CVector4f& V ) noexcept
+    {
+        x = x + V.x;
+        y = y + V.y;
+        z = z + V.z;
+        w = w + V.w;
+        return *this;
+    }
+    CVector4f& operator-=( const CVector4f& V ) noexcept
+    {
+        x = x - V.x;
+        y = y - V.y;
+        z = z - V.z;
+        w = w - V.w;
+        return *this;
+    }
+    CVector4f& operator*=( float S ) noexcept
+    {
+        x = x * S;
+        y = y * S;
+        z = z * S;
+        w = w * S;
+        return *this;
+    }
+    // Four divisions.
+    CVector4f& operator/=( float S ) noexcept
+    {
+        x = tesk::Quotient( x, S );
+        y = tesk::Quotient( y, S );
+        z = tesk::Quotient( z, S );
+        w = tesk::Quotient( w, S );
+        return *this;
+    }
 };
 
 inline CVector3f operator-( const CVector3f& A ) noexcept
@@ -83,9 +173,37 @@ inline CVector3f operator+( const CVector3f& A, const CVector3f& B ) noexcept
     return CVector3f( A.x + B.x, A.y + B.y, A.z + B.z );
 }
 
+inline CVector3f operator-( const CVector3f& A, const CVector3f& B ) noexcept
+{
+    return CVector3f( A.x - B.x, A.y - B.y, A.z - B.z );
+}
+
 inline CVector3f operator*( const CVector3f& A, float S ) noexcept
 {
     return CVector3f( A.x * S, A.y * S, A.z * S );
+}
+
+// The same products as V * S.
+inline CVector3f operator*( float S, const CVector3f& V ) noexcept
+{
+    return CVector3f( V.x * S, V.y * S, V.z * S );
+}
+
+// (V.x / S, V.y / S, V.z / S): three divisions.
+inline CVector3f operator/( const CVector3f& V, float S ) noexcept
+{
+    return CVector3f( tesk::Quotient( V.x, S ), tesk::Quotient( V.y, S ), tesk::Quotient( V.z, S ) );
+}
+
+// Every component equal in IEEE terms: -0 == +0, and a NaN makes the vectors unequal.
+inline bool operator==( const CVector3f& A, const CVector3f& B ) noexcept
+{
+    return tesk::Equal( A.x, B.x ) && tesk::Equal( A.y, B.y ) && tesk::Equal( A.z, B.z );
+}
+
+inline bool operator!=( const CVector3f& A, const CVector3f& B ) noexcept
+{
+    return !( A == B );
 }
 
 inline float Dot( const CVector3f& A, const CVector3f& B ) noexcept
@@ -97,6 +215,72 @@ inline CVector3f Cross( const CVector3f& A, const CVector3f& B ) noexcept
 {
     return CVector3f( Rounded( A.y * B.z ) - Rounded( A.z * B.y ), Rounded( A.z * B.x ) - Rounded( A.x * B.z ),
                       Rounded( A.x * B.y ) - Rounded( A.y * B.x ) );
+}
+
+// ( A - B ).CalcLength(): the differences first, then (dx dx + dy dy) + dz dz and its square root.
+inline float CalcDistance( const CVector3f& A, const CVector3f& B ) noexcept
+{
+    return ( A - B ).CalcLength();
+}
+
+// A + ( B - A ) * T, per component: the difference, its product with T, then the sum. T = 0 gives
+// A; T = 1 gives B only where B - A is exact (1e8 to 1 gives 0, not 1).
+inline CVector3f Lerp( const CVector3f& A, const CVector3f& B, float T ) noexcept
+{
+    return CVector3f( A.x + Rounded( ( B.x - A.x ) * T ), A.y + Rounded( ( B.y - A.y ) * T ),
+                      A.z + Rounded( ( B.z - A.z ) * T ) );
+}
+
+// ---- CVector4f ------------------------------------------------------------------------------
+
+inline CVector4f operator-( const CVector4f& A ) noexcept
+{
+    return CVector4f( -A.x, -A.y, -A.z, -A.w );
+}
+
+inline CVector4f operator+( const CVector4f& A, const CVector4f& B ) noexcept
+{
+    return CVector4f( A.x + B.x, A.y + B.y, A.z + B.z, A.w + B.w );
+}
+
+inline CVector4f operator-( const CVector4f& A, const CVector4f& B ) noexcept
+{
+    return CVector4f( A.x - B.x, A.y - B.y, A.z - B.z, A.w - B.w );
+}
+
+inline CVector4f operator*( const CVector4f& V, float S ) noexcept
+{
+    return CVector4f( V.x * S, V.y * S, V.z * S, V.w * S );
+}
+
+// The same products as V * S.
+inline CVector4f operator*( float S, const CVector4f& V ) noexcept
+{
+    return CVector4f( V.x * S, V.y * S, V.z * S, V.w * S );
+}
+
+// Four divisions.
+inline CVector4f operator/( const CVector4f& V, float S ) noexcept
+{
+    return CVector4f( tesk::Quotient( V.x, S ), tesk::Quotient( V.y, S ), tesk::Quotient( V.z, S ),
+                      tesk::Quotient( V.w, S ) );
+}
+
+// x, y, z and w equal in IEEE terms: -0 == +0, and a NaN makes the vectors unequal.
+inline bool operator==( const CVector4f& A, const CVector4f& B ) noexcept
+{
+    return tesk::Equal( A.x, B.x ) && tesk::Equal( A.y, B.y ) && tesk::Equal( A.z, B.z ) && tesk::Equal( A.w, B.w );
+}
+
+inline bool operator!=( const CVector4f& A, const CVector4f& B ) noexcept
+{
+    return !( A == B );
+}
+
+// ((A.x B.x + A.y B.y) + A.z B.z) + A.w B.w.
+inline float Dot( const CVector4f& A, const CVector4f& B ) noexcept
+{
+    return ( ( Rounded( A.x * B.x ) + Rounded( A.y * B.y ) ) + Rounded( A.z * B.z ) ) + Rounded( A.w * B.w );
 }
 
 // |A - B| <= Tolerance, absolute. A NaN difference (a NaN input, or two equal infinities) fails.
@@ -122,13 +306,18 @@ inline bool AlmostEqual( const CVector4f& A, const CVector4f& B ) noexcept
 
 #if !defined( TESK_NO_GLOBAL_NAMES )
 using tesk::AlmostEqual;
+using tesk::CalcDistance;
 using tesk::Cross;
 using tesk::CVector3f;
 using tesk::CVector4f;
 using tesk::Dot;
+using tesk::Lerp;
 using tesk::operator-;
 using tesk::operator+;
 using tesk::operator*;
+using tesk::operator/;
+using tesk::operator==;
+using tesk::operator!=;
 #endif
 
 #include "tesk_core/impl/StrictFloatEnd.h"

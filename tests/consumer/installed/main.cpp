@@ -1,12 +1,14 @@
 // Uses each part of the installed library once and checks what it gets.
 #include <tesk_core/Batch.h>
 #include <tesk_core/Matrix4f.h>
+#include <tesk_core/Print.h>
 #include <tesk_core/Random.h>
 #include <tesk_core/String.h>
 #include <tesk_core/Vector.h>
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 int main()
 {
@@ -29,8 +31,16 @@ int main()
     const float Draw = Random.NextFloat();
     const bool DrawOk = Draw >= 0.0f && Draw <= 1.0f;
 
-    const CString Text = CString( "tesk" ) + "_core";
-    const bool Ok = InverseOk && BatchOk && DrawOk && Text.GetSize() == 9;
+    // The everyday operations, and their text from the library.
+    const CVector3f Moved = Translate.CalcTransformedPoint( CVector3f( 0.0f, 0.0f, 0.0f ) );
+    std::ostringstream Printed;
+    Printed << Moved << ' ' << CMatrix3f::Identity();
+    const bool EverydayOk = Moved == Offset && ( Moved - Offset ).CalcLength() == 0.0f &&
+                            Printed.str() == "(1, 25, -2) ((1, 0, 0), (0, 1, 0), (0, 0, 1))";
+
+    CString Text( "tesk" );
+    Text += "_core";
+    const bool Ok = InverseOk && BatchOk && DrawOk && EverydayOk && Text.GetSize() == 9;
     std::cout << Text << ( Ok ? " works" : " is broken" ) << '\n';
     return Ok ? 0 : 1;
 }

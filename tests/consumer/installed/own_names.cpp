@@ -5,6 +5,7 @@ typedef long int32;
 
 #include <tesk_core/Matrix3f.h>
 #include <tesk_core/Matrix4f.h>
+#include <tesk_core/Print.h>
 #include <tesk_core/Quaternion.h>
 #include <tesk_core/Random.h>
 #include <tesk_core/String.h>
@@ -15,6 +16,7 @@ typedef long int32;
 #include <cstring>
 #include <iostream>
 #include <type_traits>
+#include <sstream>
 
 // The unit's own, unrelated to ours.
 class CString
@@ -57,6 +59,11 @@ int main()
                         tesk::AlmostEqual( Turn.CalcRotatedVector( tesk::CVector3f( 2.0f, 0.0f, 0.0f ) ),
                                            tesk::CVector3f( 0.0f, 2.0f, 0.0f ) ) &&
                         tesk::CString( "tesk" ) + "_core" == tesk::CString( "tesk_core" ) && sizeof( tesk::int32 ) == 4;
-    std::cout << tesk::CString( "names: " ) + ( OwnOk && OursOk ? "both" : "mixed up" ) << '\n';
-    return OwnOk && OursOk ? 0 : 1;
+    // Our operators and text through the arguments' namespace.
+    std::ostringstream Printed;
+    Printed << ( Offset * 2.0f ) / 2.0f;
+    const bool EverydayOk = ( Offset * 2.0f ) / 2.0f == Offset && tesk::Lerp( Offset, -Offset, 0.5f ) != Offset &&
+                            Printed.str() == "(1, 25, -2)";
+    std::cout << tesk::CString( "names: " ) + ( OwnOk && OursOk && EverydayOk ? "both" : "mixed up" ) << '\n';
+    return OwnOk && OursOk && EverydayOk ? 0 : 1;
 }

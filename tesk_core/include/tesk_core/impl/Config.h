@@ -110,6 +110,18 @@ inline bool Greater( float A, float B ) noexcept
     return Ordered( BitsA ) > Ordered( BitsB );
 }
 
+// A == B in IEEE semantics: -0 and +0 are equal, a NaN equals nothing, itself included.
+inline bool Equal( float A, float B ) noexcept
+{
+    const std::uint32_t BitsA = FloatBits( A );
+    const std::uint32_t BitsB = FloatBits( B );
+    if ( BitsA == BitsB )
+    {
+        return ( BitsA & 0x7FFFFFFFu ) <= 0x7F800000u;
+    }
+    return ( ( BitsA | BitsB ) & 0x7FFFFFFFu ) == 0;
+}
+
 // A == 0 (either zero). False for a NaN.
 inline bool IsZero( float A ) noexcept
 {
@@ -134,6 +146,19 @@ constexpr T Rounded( T Value ) noexcept
     return Value;
 }
 #endif
+
+// A / B, the IEEE quotient. Under -freciprocal-math, which no macro shows, clang outside x86
+// multiplies by 1 / B instead, past every pragma: there it is the instruction itself.
+inline float Quotient( float A, float B ) noexcept
+{
+#if defined( __clang__ ) && defined( __aarch64__ )
+    float Result;
+    __asm__( "fdiv %s0, %s1, %s2" : "=w"( Result ) : "w"( A ), "w"( B ) );
+    return Result;
+#else
+    return A / B;
+#endif
+}
 
 // |A|, on the bits.
 inline float FloatAbs( float A ) noexcept

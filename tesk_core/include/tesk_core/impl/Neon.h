@@ -80,6 +80,32 @@ inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) n
                Apply4( vld1q_f32( M ), vld1q_f32( M + 4 ), vld1q_f32( M + 8 ), vld1q_f32( M + 12 ), vld1q_f32( V ) ) );
 }
 
+// Columns 0-2 of M applied to three floats: lane r is M[r] V[0] + M[4 + r] V[1] + M[8 + r] V[2].
+inline float32x4_t Apply3( const float* M, const float* V ) noexcept
+{
+    float32x4_t R = Rounded( vld1q_f32( M ) * vdupq_n_f32( V[0] ) );
+    R = R + Rounded( vld1q_f32( M + 4 ) * vdupq_n_f32( V[1] ) );
+    return R + Rounded( vld1q_f32( M + 8 ) * vdupq_n_f32( V[2] ) );
+}
+
+inline void Store3( float* Result, float32x4_t V ) noexcept
+{
+    vst1_f32( Result, vget_low_f32( V ) );
+    vst1q_lane_f32( Result + 2, V, 2 );
+}
+
+// The point P (three floats) with w = 1: column 3 added as it is (M[12 + r] * 1).
+inline void TransformPoint4x4( const float* M, const float* P, float* Result ) noexcept
+{
+    Store3( Result, Apply3( M, P ) + vld1q_f32( M + 12 ) );
+}
+
+// The direction D with w = 0: column 3 times zero added.
+inline void TransformDirection4x4( const float* M, const float* D, float* Result ) noexcept
+{
+    Store3( Result, Apply3( M, D ) + Rounded( vld1q_f32( M + 12 ) * vdupq_n_f32( 0.0f ) ) );
+}
+
 inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
 {
     const float32x4_t Scale = vdupq_n_f32( S );

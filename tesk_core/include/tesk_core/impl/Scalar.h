@@ -39,6 +39,27 @@ inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) n
     }
 }
 
+// The point P (three floats) with w = 1 through M, three results: Result[r] = M[r] P[0] +
+// M[4 + r] P[1] + M[8 + r] P[2] + M[12 + r], left to right, the bits of Multiply4x4Vector with
+// V[3] = 1 (M[12 + r] * 1 is M[12 + r]).
+inline void TransformPoint4x4( const float* M, const float* P, float* Result ) noexcept
+{
+    for ( int r = 0; r < 3; ++r )
+    {
+        Result[r] = M[r] * P[0] + M[4 + r] * P[1] + M[8 + r] * P[2] + M[12 + r];
+    }
+}
+
+// The direction D with w = 0: as TransformPoint4x4 with M[12 + r] * 0 as the last term, the bits
+// of Multiply4x4Vector with V[3] = 0.
+inline void TransformDirection4x4( const float* M, const float* D, float* Result ) noexcept
+{
+    for ( int r = 0; r < 3; ++r )
+    {
+        Result[r] = M[r] * D[0] + M[4 + r] * D[1] + M[8 + r] * D[2] + M[12 + r] * 0.0f;
+    }
+}
+
 inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
 {
     for ( int i = 0; i < 16; ++i )

@@ -113,6 +113,33 @@ inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) n
     Store( Result, Apply4( Load( M ), Load( M + 4 ), Load( M + 8 ), Load( M + 12 ), Load( V ) ) );
 }
 
+// Columns 0-2 of M applied to three floats: lane r is M[r] V[0] + M[4 + r] V[1] + M[8 + r] V[2].
+inline F32x4 Apply3( const float* M, const float* V ) noexcept
+{
+    F32x4 R = Load( M ) * Splat( V[0] );
+    R = R + Load( M + 4 ) * Splat( V[1] );
+    return R + Load( M + 8 ) * Splat( V[2] );
+}
+
+inline void Store3( float* Result, F32x4 V ) noexcept
+{
+    Result[0] = V[0];
+    Result[1] = V[1];
+    Result[2] = V[2];
+}
+
+// The point P (three floats) with w = 1: column 3 added as it is (M[12 + r] * 1).
+inline void TransformPoint4x4( const float* M, const float* P, float* Result ) noexcept
+{
+    Store3( Result, Apply3( M, P ) + Load( M + 12 ) );
+}
+
+// The direction D with w = 0: column 3 times zero added.
+inline void TransformDirection4x4( const float* M, const float* D, float* Result ) noexcept
+{
+    Store3( Result, Apply3( M, D ) + Load( M + 12 ) * Splat( 0.0f ) );
+}
+
 inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
 {
     const F32x4 Scale = Splat( S );

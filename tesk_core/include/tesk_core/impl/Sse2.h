@@ -173,6 +173,34 @@ inline void Multiply4x4Vector( const float* M, const float* V, float* Result ) n
                                    _mm_loadu_ps( M + 12 ), _mm_loadu_ps( V ) ) );
 }
 
+// Lanes 0-2 of V to Result[0..2].
+inline void Store3( float* Result, __m128 V ) noexcept
+{
+    _mm_store_ss( Result, V );
+    _mm_store_ss( Result + 1, Splat<1>( V ) );
+    _mm_store_ss( Result + 2, _mm_movehl_ps( V, V ) );
+}
+
+// Columns 0-2 of M applied to three floats: lane r is M[r] V[0] + M[4 + r] V[1] + M[8 + r] V[2].
+inline __m128 Apply3( const float* M, const float* V ) noexcept
+{
+    __m128 R = Mul( _mm_loadu_ps( M ), _mm_set1_ps( V[0] ) );
+    R = Add( R, Mul( _mm_loadu_ps( M + 4 ), _mm_set1_ps( V[1] ) ) );
+    return Add( R, Mul( _mm_loadu_ps( M + 8 ), _mm_set1_ps( V[2] ) ) );
+}
+
+// The point P (three floats) with w = 1: column 3 added as it is (M[12 + r] * 1).
+inline void TransformPoint4x4( const float* M, const float* P, float* Result ) noexcept
+{
+    Store3( Result, Add( Apply3( M, P ), _mm_loadu_ps( M + 12 ) ) );
+}
+
+// The direction D with w = 0: column 3 times zero added.
+inline void TransformDirection4x4( const float* M, const float* D, float* Result ) noexcept
+{
+    Store3( Result, Add( Apply3( M, D ), Mul( _mm_loadu_ps( M + 12 ), _mm_setzero_ps() ) ) );
+}
+
 inline void Multiply4x4Scalar( const float* M, float S, float* Result ) noexcept
 {
     const __m128 Scale = _mm_set1_ps( S );
