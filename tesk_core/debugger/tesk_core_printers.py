@@ -73,14 +73,15 @@ class _Interval:
 
 
 def format_float_bits(bits):
-    """The float32 with these bits as std::to_chars( first, last, float ) writes it: the fewest
-    characters that read back to the same float (fixed or scientific, fixed on a tie), of those
-    the one nearest the value; "nan", "-nan", "inf", "-inf", "-0" as libstdc++ writes them."""
+    """The float32 with these bits as tesk_core/Print.h writes it: std::to_chars( first, last,
+    float )'s form, the fewest characters that read back to the same float (fixed or scientific,
+    fixed on a tie), of those the one nearest the value; "inf", "-inf", "-0", and "nan" for every
+    NaN, whatever its sign and payload."""
     bits &= 0xFFFFFFFF
     sign = "-" if bits >> 31 else ""
     magnitude = bits & 0x7FFFFFFF
     if magnitude > 0x7F800000:
-        return sign + "nan"
+        return "nan"
     if magnitude == 0x7F800000:
         return sign + "inf"
     if magnitude == 0:

@@ -18,7 +18,7 @@ Usage: check_debuggers.py STEP [options]
           filled in with those members give the printed form; the package hands it to the
           linker of a cl-style (clang-cl) game and not to g++'s, from the package and from the
           source tree
-  forms   the views write each number as std::to_chars does (FORMS_PROGRAM's sample)
+  forms   the views write each number as tesk_core/Print.h does (FORMS_PROGRAM's sample)
 """
 import argparse
 import glob
@@ -40,7 +40,7 @@ EXPECTED = [
     ("Vector3", "(1, 2.5, -3)"),
     ("Vector3Edges", "(0.1, -0, nan)"),
     ("Vector4", "(1e-45, 3.4028235e+38, -123456792, -inf)"),
-    ("Vector4Edges", "(1e-10, 1e+10, 0.3, -nan)"),
+    ("Vector4Edges", "(1e-10, 1e+10, 0.3, nan)"),
     ("Rotation", "(0, 0, 0.70710677, 0.70710677)"),
     ("Matrix3", "((1, 4, 7), (2, 5, 8), (3, 6, 0.1))"),
     ("Matrix4", "((0, 4, 8, 12), (1, 5, 9, -0.25), (2, 6, 10, 14), (3, 7, 11, 15))"),
@@ -523,13 +523,13 @@ def check_forms(args):
         bits, text = line.split(" ", 1)
         shown = format_float_bits(int(bits, 16))
         if shown != text:
-            wrong.append("%s: %s, std::to_chars %s" % (bits, shown, text))
+            wrong.append("%s: %s, Print.h %s" % (bits, shown, text))
     if len(lines) < 20000:
         fail("the sample has only %d floats" % len(lines))
     if wrong:
-        fail("%d of %d floats written unlike std::to_chars, e.g. %s" % (len(wrong), len(lines), "; ".join(wrong[:8])))
+        fail("%d of %d floats written unlike Print.h, e.g. %s" % (len(wrong), len(lines), "; ".join(wrong[:8])))
     else:
-        print("forms: %d floats written as std::to_chars writes them" % len(lines))
+        print("forms: %d floats written as Print.h writes them" % len(lines))
     finish("forms")
 
 

@@ -1,14 +1,17 @@
-// Writes "<bits in hex> <std::to_chars form>" for a sample of floats, one a line, for
-// check_debuggers.py forms: the debugger views must write every number as to_chars does. The
-// sample: pseudo-random bit patterns, the two floats either side of every power of two (the
-// narrower gap below a power of two), of every power of ten (where the digit count changes) and
-// of the fixed/scientific change-overs, the subnormals' ends, zeros, infinities and NaNs.
+// Writes "<bits in hex> <text>" for a sample of floats, one a line, each as tesk_core/Print.h
+// writes a component, for check_debuggers.py forms: the debugger views must write every number
+// as the library's text does. The sample: pseudo-random bit patterns, the two floats either side of every power of two
+// (the narrower gap below a power of two), of every power of ten (where the digit count changes) and of the
+// fixed/scientific change-overs, the subnormals' ends, zeros, infinities and NaNs.
 #include "FloatBits.h"
 
-#include <charconv>
+#include <tesk_core/Print.h>
+#include <tesk_core/Vector.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace
@@ -16,9 +19,11 @@ namespace
 
 void Write( std::uint32_t Bits )
 {
-    char Text[64];
-    const std::to_chars_result Result = std::to_chars( Text, Text + sizeof Text, FromBits( Bits ) );
-    std::printf( "%08x %.*s\n", static_cast<unsigned>( Bits ), static_cast<int>( Result.ptr - Text ), Text );
+    std::ostringstream Stream;
+    Stream << tesk::CVector3f( FromBits( Bits ), 0.0f, 0.0f );
+    const std::string Text = Stream.str();
+    // "(x, 0, 0)": the first component.
+    std::printf( "%08x %s\n", static_cast<unsigned>( Bits ), Text.substr( 1, Text.find( ", " ) - 1 ).c_str() );
 }
 
 // The floats within two steps of Bits (a positive finite float), both signs, staying inside the

@@ -37,3 +37,9 @@ TEST_CASE( "CQuaternion captured" )
     CAPTURE( Turn );
     REQUIRE( AlmostEqual( Turn.vec4, CQuaternion::Identity().vec4 ) );
 }
+
+TEST_CASE( "CQuaternion operands" )
+{
+    const CQuaternion Turn( 0.0f, 0.0f, 0.70710677f, 0.70710677f );
+    REQUIRE( Turn == CQuaternion::Identity() );
+}

@@ -313,10 +313,12 @@ TEST_CASE( "Compound assignments give the bits of the operators", "[vector]" )
     }
     // The assignments return the object itself, and a vector may be its own operand.
     CVector3f V( 1.0f, 2.0f, 3.0f );
-    ( V += V ) *= 2.0f;
+    const CVector3f& SameV = V;
+    ( V += SameV ) *= 2.0f;
     CHECK( SameBits( V, CVector3f( 4.0f, 8.0f, 12.0f ) ) );
     CVector4f U( 1.0f, 2.0f, 3.0f, 4.0f );
-    ( U -= U ) /= -1.0f;
+    const CVector4f& SameU = U;
+    ( U -= SameU ) /= -1.0f;
     CHECK( SameBits( U, CVector4f( -0.0f, -0.0f, -0.0f, -0.0f ) ) );
     // Through xyz, a CVector4f's w is untouched.
     U = CVector4f( 1.0f, 2.0f, 3.0f, 4.0f );

@@ -138,29 +138,12 @@ inline bool AlmostEqual( const CQuaternion& A, const CQuaternion& B ) noexcept
     return AlmostEqual( A.vec4, B.vec4 );
 }
 
-namespace impl
-{
-// A == B as IEEE compares floats: -0 equals +0, a NaN equals nothing. On the bits, so that a
-// unit built with -ffinite-math-only gets the same answers.
-inline bool QuaternionComponentEqual( float A, float B ) noexcept
-{
-    const std::uint32_t BitsA = tesk::FloatBits( A );
-    const std::uint32_t BitsB = tesk::FloatBits( B );
-    if ( ( ( BitsA | BitsB ) & 0x7FFFFFFFu ) == 0 )
-    {
-        return true;
-    }
-    return BitsA == BitsB && ( BitsA & 0x7FFFFFFFu ) <= 0x7F800000u;
-}
-} // namespace impl
-
-// Every component equal as IEEE floats (x, y, z, w): -0 equals +0, a NaN makes the quaternions
-// unequal (to themselves too). Q and -Q, the same rotation, are unequal.
+// Every component equal as IEEE floats (x, y, z, w), on the bits (tesk::Equal, as CVector4f's ==):
+// -0 equals +0, a NaN makes the quaternions unequal (to themselves too). Q and -Q, the same
+// rotation, are unequal.
 inline bool operator==( const CQuaternion& A, const CQuaternion& B ) noexcept
 {
-    return impl::QuaternionComponentEqual( A.vec4.x, B.vec4.x ) &&
-           impl::QuaternionComponentEqual( A.vec4.y, B.vec4.y ) &&
-           impl::QuaternionComponentEqual( A.vec4.z, B.vec4.z ) && impl::QuaternionComponentEqual( A.vec4.w, B.vec4.w );
+    return A.vec4 == B.vec4;
 }
 
 inline bool operator!=( const CQuaternion& A, const CQuaternion& B ) noexcept
