@@ -719,7 +719,7 @@ struct SPath
         Name, Space::Multiply4x4, Space::Multiply4x4Vector, Space::Multiply4x4Scalar, Space::Transpose4x4,             \
             Space::BuildTransform4x4, Space::BuildTransform4x4, Space::Determinant4x4, Space::Inverse4x4,              \
             Space::AlmostEqual4x4, Space::Multiply3x3, Space::QuaternionProduct, Space::DivideQuaternion,              \
-            Space::RotationMatrix, Space::Nlerp, Space::TransformPoint4x4, Space::TransformDirection4x4           \
+            Space::RotationMatrix, Space::Nlerp, Space::TransformPoint4x4, Space::TransformDirection4x4                \
     }
 
 // The scalar forms first: each other path is held to them.

@@ -15,8 +15,8 @@ typedef long int32;
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <type_traits>
 #include <sstream>
+#include <type_traits>
 
 // The unit's own, unrelated to ours.
 class CString
