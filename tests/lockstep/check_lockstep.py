@@ -4,13 +4,14 @@
 Usage:
   check_lockstep.py package --expected FILE --cmake CMAKE --build BUILD_DIR --work WORK_DIR
       [--toolchain FILE] [--cxx COMPILER] [--flags FLAGS] [--linker-flags FLAGS]
-      [--also-under COMMAND]... -- [EMULATOR...]
-  check_lockstep.py program PROGRAM --expected FILE [--also-under COMMAND]... -- [EMULATOR...]
+      [--also-under COMMAND]... [--march LEVEL] -- [EMULATOR...]
+  check_lockstep.py program PROGRAM --expected FILE [--also-under COMMAND]... [--march LEVEL] -- [EMULATOR...]
 
 package: installs BUILD_DIR's library into WORK_DIR/prefix and builds the example against it as a
 game does (find_package, Release), with the build's toolchain file, compiler and FLAGS (and
 -Werror at a studio's warnings, which FLAGS carries); the compiler runs natively, and only the
-example's runs go through the EMULATOR (qemu, Wine, node). program: a built example.
+example's runs go through the EMULATOR (qemu, Wine, node). program: a built example. Exits with
+77 (skipped) where the CPU lacks the -march LEVEL the build targets.
 
 Each run must exit with 0 and print exactly the committed line (FILE). The package's example is
 also run with --flip-bit STEP (a one-bit change in one die's coordinate before that step: before
@@ -26,6 +27,9 @@ import shlex
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "digest"))
+from check_digest import LEVEL_FLAGS, SKIP, cpu_flags  # noqa: E402  (what each -march level needs)
 
 STEP_COUNT = 3000
 # Before the first step, in the middle and before the last: wherever the bit flips, the end differs.
@@ -140,6 +144,7 @@ def main():
     parser.add_argument("--flags", default="")
     parser.add_argument("--linker-flags", default="")
     parser.add_argument("--also-under", action="append", default=[])
+    parser.add_argument("--march", default="")
     arguments = sys.argv[1:]
     split = arguments.index("--") if "--" in arguments else len(arguments)
     args = parser.parse_args(arguments[:split])
@@ -148,6 +153,12 @@ def main():
         expected = f.read().rstrip("\n")
     if not HASH_LINE.match(expected):
         sys.exit("FAIL: %s does not hold one hash line: %r" % (args.expected, expected))
+
+    needed = LEVEL_FLAGS.get(args.march, set())
+    missing = sorted(needed - (cpu_flags() or set()))
+    if missing:
+        print("skipped: this CPU lacks %s for -march=%s" % (", ".join(missing), args.march))
+        sys.exit(SKIP)
 
     if args.mode == "package":
         if not (args.cmake and args.build and args.work):
