@@ -38,10 +38,15 @@ constexpr float TimeStep = 1.0f / 240.0f;
 
 const CVector3f Gravity( 0.0f, -9.81f, 0.0f );
 
-// The drum: a cylinder about the world's z axis, turning at DrumSpeed radians per second.
+// The drum: a cylinder about its own z axis, turning about it at DrumSpeed radians per second.
+// Like a cement mixer's, its axis is tilted up from the horizontal by DrumTilt radians; its centre
+// stands at DrumCentre. (Tilted and off the origin, its transform has few zero elements, so
+// that the order of a product's additions shows in the result.)
 constexpr float DrumRadius = 3.5f;
 constexpr float DrumHalfLength = 1.8f;
 constexpr float DrumSpeed = 1.5f;
+constexpr float DrumTilt = 0.35f;
+const CVector3f DrumCentre( 0.5f, 4.0f, -0.25f );
 
 // Contacts push with a spring and a damper per unit of mass, and friction slows the sliding
 // speed, up to Coulomb's limit.
@@ -121,11 +126,19 @@ CQuaternion RotationAbout( const CVector3f& UnitAxis, float Angle )
     return CQuaternion( UnitAxis.x * s, UnitAxis.y * s, UnitAxis.z * s, c );
 }
 
-// The dice on a 4 x 4 x 3 grid, each of a random size, orientation and speed: the sampler's
-// fixed seed makes every client start from the same state.
+CMatrix4f CalcDrumToWorld( float DrumAngle )
+{
+    const CQuaternion Tilt = RotationAbout( CVector3f( 1.0f, 0.0f, 0.0f ), -DrumTilt );
+    const CQuaternion Turn = RotationAbout( CVector3f( 0.0f, 0.0f, 1.0f ), DrumAngle );
+    return CMatrix4f::BuildTransform( DrumCentre, Tilt * Turn, 1.0f );
+}
+
+// The dice on a 4 x 4 x 3 grid in the drum, each of a random size, orientation and speed: the
+// sampler's fixed seed makes every client start from the same state.
 CWorld CreateWorld()
 {
     CWorld World;
+    const CMatrix4f DrumToWorld = CalcDrumToWorld( World.DrumAngle );
     CRandom Random( 0, 2027 );
     for ( std::size_t i = 0; i < DieCount; ++i )
     {
@@ -147,7 +160,8 @@ CWorld CreateWorld()
         const float Column = static_cast<float>( i % 4 ) - 1.5f;
         const float Row = static_cast<float>( ( i / 4 ) % 4 ) - 1.5f;
         const float Layer = static_cast<float>( i / 16 ) - 1.0f;
-        Die.Position = CVector3f( 1.1f * Column + JitterX, 1.1f * Row + JitterY, 1.1f * Layer + JitterZ );
+        const CVector3f InDrum( 1.1f * Column + JitterX, 1.1f * Row + JitterY, 1.1f * Layer + JitterZ );
+        Die.Position = DrumToWorld.CalcTransformedPoint( InDrum );
 
         const float AxisX = Draw( Random, -1.0f, 1.0f );
         const float AxisY = Draw( Random, -1.0f, 1.0f );
@@ -206,7 +220,7 @@ void CollideWithDrum( CWorld& World, const CMatrix4f& DrumToWorld )
 {
     const CMatrix4f WorldToDrum = CalcInverse( DrumToWorld );
     tesk::Multiply( WorldToDrum, World.DieToWorld.data(), World.DieInDrum.data(), DieCount );
-    const CVector3f DrumSpin( 0.0f, 0.0f, DrumSpeed );
+    const CVector3f DrumSpin = DrumToWorld.CalcTransformedDirection( CVector3f( 0.0f, 0.0f, DrumSpeed ) );
     for ( std::size_t i = 0; i < DieCount; ++i )
     {
         CVector4f Corners[8];
@@ -239,7 +253,7 @@ void CollideWithDrum( CWorld& World, const CMatrix4f& DrumToWorld )
             const CVector3f Point = DrumToWorld.CalcTransformedPoint( InDrum );
             const CVector3f Normal = DrumToWorld.CalcTransformedDirection( NormalInDrum );
             // The wall moves with the drum: friction drags the dice along.
-            const CVector3f Relative = VelocityAt( World.Dice[i], Point ) - Cross( DrumSpin, Point );
+            const CVector3f Relative = VelocityAt( World.Dice[i], Point ) - Cross( DrumSpin, Point - DrumCentre );
             ApplyForce( World, i, ContactForce( Normal, Depth, Relative, World.Dice[i].Mass ), Point );
         }
     }
@@ -339,8 +353,7 @@ void StepWorld( CWorld& World, int Step )
     {
         World.DrumAngle -= tesk::TwoPi;
     }
-    const CMatrix4f DrumToWorld = CMatrix4f::BuildTransform(
-        CVector3f( 0.0f, 0.0f, 0.0f ), RotationAbout( CVector3f( 0.0f, 0.0f, 1.0f ), World.DrumAngle ), 1.0f );
+    const CMatrix4f DrumToWorld = CalcDrumToWorld( World.DrumAngle );
     for ( std::size_t i = 0; i < DieCount; ++i )
     {
         const CDie& Die = World.Dice[i];
