@@ -157,10 +157,13 @@ CWorld CreateWorld()
         const float JitterX = Draw( Random, -0.05f, 0.05f );
         const float JitterY = Draw( Random, -0.05f, 0.05f );
         const float JitterZ = Draw( Random, -0.05f, 0.05f );
-        const float Column = static_cast<float>( i % 4 ) - 1.5f;
-        const float Row = static_cast<float>( ( i / 4 ) % 4 ) - 1.5f;
-        const float Layer = static_cast<float>( i / 16 ) - 1.0f;
-        const CVector3f InDrum( 1.1f * Column + JitterX, 1.1f * Row + JitterY, 1.1f * Layer + JitterZ );
+        const std::size_t Column = i % 4;
+        const std::size_t Row = ( i / 4 ) % 4;
+        const std::size_t Layer = i / 16;
+        const float X = static_cast<float>( Column ) - 1.5f;
+        const float Y = static_cast<float>( Row ) - 1.5f;
+        const float Z = static_cast<float>( Layer ) - 1.0f;
+        const CVector3f InDrum( 1.1f * X + JitterX, 1.1f * Y + JitterY, 1.1f * Z + JitterZ );
         Die.Position = DrumToWorld.CalcTransformedPoint( InDrum );
 
         const float AxisX = Draw( Random, -1.0f, 1.0f );

@@ -32,7 +32,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from check_digest import LEVEL_FLAGS, SKIP, cpu_flags  # noqa: E402  (what each -march level needs)
 
 STEP_COUNT = 3000
-# Before the first step, in the middle and before the last: wherever the bit flips, the end differs.
+# Before the first step, in the middle and before the last. Not every step serves: a flip that a
+# later rounding absorbs (at 16 of the 3000, while die 0 flies free) leaves the hash as it was.
 FLIP_STEPS = (0, STEP_COUNT // 2, STEP_COUNT - 1)
 HASH_LINE = re.compile(r"^48 dice, 3000 steps: state hash [0-9a-f]{16}$")
 # Command lines the example must refuse, with what its message must say.
