@@ -116,8 +116,10 @@ float Draw( CRandom& Random, float Low, float High )
 }
 
 // A rotation from an angle, with the library's correctly rounded sine and cosine: the same bits
-// on every platform, whether or not the library was built with TESK_PORTABLE_TRIG (without it,
-// CQuaternion::FromAxisAngle takes the C runtime's sinf and cosf, which differ between runtimes).
+// on every platform, whatever TESK_PORTABLE_TRIG choice the installed library was built with.
+// (Without that option CQuaternion::FromAxisAngle takes the C runtime's sinf and cosf, which
+// differ between runtimes; a game that calls it checks tesk_core_PORTABLE_TRIG after
+// find_package.)
 CQuaternion RotationAbout( const CVector3f& UnitAxis, float Angle )
 {
     float s;
