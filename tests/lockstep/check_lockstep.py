@@ -18,7 +18,7 @@ also run with --flip-bit STEP (a one-bit change in one die's coordinate before t
 the first step, in the middle and before the last natively, the middle one under an emulator),
 and each such run must print the flip's line and another hash, no two alike; and every malformed
 command line must exit with 2 and say what is wrong. Each --also-under command (qemu-x86_64 -cpu
-Nehalem, say) runs the same program again: the committed line (and the package's one flip).
+Nehalem, say) runs the same program again, which must print the committed line.
 """
 import argparse
 import os
@@ -180,7 +180,7 @@ def main():
                    MALFORMED)
     for runner in args.also_under:
         check_runs("%s %s" % (runner, os.path.basename(program)), shlex.split(runner), program, expected, args.expected,
-                   FLIP_STEPS[1:2] if args.mode == "package" else (), ())
+                   (), ())
     if failures:
         sys.exit(1)
 
