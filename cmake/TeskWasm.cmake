@@ -48,6 +48,13 @@ function(tesk_browser_program target role)
     set(expected "null")
     if(arg_EXPECTED)
         get_filename_component(expected_name ${arg_EXPECTED} NAME)
+        # The page's copies share one directory: a second file of the same name would replace the first.
+        get_property(known GLOBAL PROPERTY TESK_BROWSER_EXPECTED_${expected_name})
+        if(known AND NOT known STREQUAL arg_EXPECTED)
+            message(FATAL_ERROR "tesk_browser_program(${target}): ${arg_EXPECTED} has the name of ${known}, which "
+                "the page already holds: give the file a name of its own")
+        endif()
+        set_property(GLOBAL PROPERTY TESK_BROWSER_EXPECTED_${expected_name} ${arg_EXPECTED})
         configure_file(${arg_EXPECTED} ${TESK_BROWSER_PAGE_DIR}/expected/${expected_name} COPYONLY)
         set(expected "\"expected/${expected_name}\"")
     endif()

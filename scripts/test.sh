@@ -29,24 +29,26 @@ done
 # differential programs) must match the committed ones, as the g++, MinGW and ARM64 runs above
 # did, and every kernel must match the scalar forms there too; at x86-64-v3 no fused
 # multiply-add may appear in our code.
+# The lockstep example's hash (tests/lockstep) from clang++ too.
 cmake --preset linux-clang
-cmake --build --preset linux-clang --target tesk_core_digest tesk_core_differential_test
-ctest --preset linux-clang --label-regex '^(digest|differential)$'
+cmake --build --preset linux-clang --target tesk_core_digest tesk_core_differential_test tesk_lockstep_example_portable_trig
+ctest --preset linux-clang --label-regex '^(digest|differential|lockstep)$'
 cmake --workflow --preset linux-v3
-# The kernels against their scalar forms and the digests (the portable trigonometry's too) at
-# -O3, at the baseline and at x86-64-v3.
+# The kernels against their scalar forms, the digests (the portable trigonometry's too) and the
+# lockstep example at -O3, at the baseline and at x86-64-v3.
 for march in x86-64 x86-64-v3; do
     cmake --preset linux -B "build/differential-O3-$march" -DCMAKE_BUILD_TYPE=Release -DTESK_MARCH="$march" >/dev/null
-    cmake --build "build/differential-O3-$march" --target tesk_core_differential_test tesk_core_digest
-    ctest --test-dir "build/differential-O3-$march" --label-regex '^(differential|digest)$' --output-on-failure --no-tests=error
+    cmake --build "build/differential-O3-$march" --target tesk_core_differential_test tesk_core_digest \
+        tesk_lockstep_example_portable_trig
+    ctest --test-dir "build/differential-O3-$march" --label-regex '^(differential|digest|lockstep)$' --output-on-failure --no-tests=error
 done
 # The out-of-line 4x4 operations built without run-time dispatch: SSE2 on every CPU, and the
 # library says so (the linux run above also runs its programs on emulated CPUs without AVX).
 cmake --preset linux -B build/no-dispatch -DTESK_RUNTIME_DISPATCH=OFF >/dev/null
 cmake --build build/no-dispatch --target tesk_core_library_tests tesk_core_string_alloc_failure_test \
     tesk_core_trig_check tesk_core_differential_test tesk_core_digest \
-    tesk_core_static_init_test tesk_core_trig_flush_check tesk_core_branch_targets
-ctest --test-dir build/no-dispatch --label-regex '^(library|differential|digest)$' --output-on-failure --no-tests=error
+    tesk_core_static_init_test tesk_core_trig_flush_check tesk_core_branch_targets tesk_lockstep_example_portable_trig
+ctest --test-dir build/no-dispatch --label-regex '^(library|differential|digest|lockstep)$' --output-on-failure --no-tests=error
 # The native suite under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 cmake --workflow --preset asan
 # The launcher's tests and its stress tests under ThreadSanitizer (two copier threads at once).
