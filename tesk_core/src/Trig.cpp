@@ -26,7 +26,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __SSE2__ ) && defined( __x86_64__ )
+// g++'s and clang's extensions: vector types, builtins, 128-bit integers, inline assembly.
+// TESK_TRIG_PLAIN_CPP leaves them out, so that the plain C++ forms (the ones cl compiles) also
+// run in this build's checks (tests/trig).
+#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && !defined( TESK_TRIG_PLAIN_CPP )
+#define TESK_TRIG_GNU 1
+#endif
+
+#if defined( TESK_TRIG_GNU ) && defined( __SSE2__ ) && defined( __x86_64__ )
 // SinCos tests and converts its pair in the vector register (Both).
 #include <emmintrin.h>
 #define TESK_TRIG_SSE2 1
@@ -96,7 +103,7 @@ double Pow2( int N ) noexcept
 // Of a non-zero word.
 int CountLeadingZeros( uint64_t Word ) noexcept
 {
-#if defined( __GNUC__ ) || defined( __clang__ )
+#if defined( TESK_TRIG_GNU )
     return __builtin_clzll( Word );
 #else
     int Count = 0;
@@ -308,7 +315,7 @@ TESK_TRIG_INLINE bool NearMidpoint( double Y ) noexcept
 // does), which chains the calls of a loop together. Clearing it first breaks that chain.
 TESK_TRIG_INLINE double ToDouble( float X ) noexcept
 {
-#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
+#if defined( TESK_TRIG_GNU ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
     // Both operand orders: a unit built with -masm=intel reads the template in Intel's.
     __asm__( "xorpd %0, %0\n\t{cvtss2sd %1, %0|cvtss2sd %0, %1}" : "=&x"( Result ) : "x"( X ) );
@@ -392,7 +399,7 @@ TESK_TRIG_INLINE double CosOf( const CFastReduced& A, double z ) noexcept
 // Both at once. With g++ and clang, as pairs (the sine's terms of entry k, the cosine's of
 // entry k + 32), each operation on both lanes the one the single functions do on each: the
 // same bits for about half the floating-point work. CBoth is the pair (sine, cosine).
-#if defined( __GNUC__ ) || defined( __clang__ )
+#if defined( TESK_TRIG_GNU )
 typedef double CPair __attribute__( ( vector_size( 16 ) ) );
 typedef CPair CBoth;
 
@@ -494,7 +501,7 @@ TESK_TRIG_INLINE double SmallCos( double x ) noexcept
            ( z2 * z2 ) * ( ( SmallC[3] + SmallC[4] * z ) + z2 * SmallC[5] );
 }
 
-#if defined( __GNUC__ ) || defined( __clang__ )
+#if defined( TESK_TRIG_GNU )
 // Both as two lanes, y = (a + b u1) + (b z2) u2 with a = (x, 1), b = a z:
 //   u1 = (S1, C1) + (S2, C2) z, u2 = ((S3, C3) + (S4, C4) z) + z2 ((S5, C5) + (0, C6) z).
 // The sine's lane is SmallSin's operations exactly (S5 + 0 z is S5). The cosine's is
@@ -810,7 +817,7 @@ struct CProduct128
 
 TESK_TRIG_INLINE CProduct128 Multiply128( uint64_t A, uint64_t B ) noexcept
 {
-#if defined( __SIZEOF_INT128__ )
+#if defined( TESK_TRIG_GNU ) && defined( __SIZEOF_INT128__ )
     __extension__ typedef unsigned __int128 Word128;
     const Word128 Product = static_cast<Word128>( A ) * B;
     return { static_cast<uint64_t>( Product >> 64 ), static_cast<uint64_t>( Product ) };
@@ -822,7 +829,7 @@ TESK_TRIG_INLINE CProduct128 Multiply128( uint64_t A, uint64_t B ) noexcept
 // int64 to double, its destination register cleared first (see ToDouble).
 TESK_TRIG_INLINE double ToDouble( int64_t N ) noexcept
 {
-#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
+#if defined( TESK_TRIG_GNU ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
     __asm__( "xorpd %0, %0\n\t{cvtsi2sdq %1, %0|cvtsi2sd %0, %1}" : "=&x"( Result ) : "r"( N ) );
     return Result;
@@ -1018,7 +1025,7 @@ TESK_TRIG_INLINE void Both( uint32_t XBits, const CBoth& y, float& S, float& C )
     _mm_store_ss( &S, Floats );
     _mm_store_ss( &C, _mm_shuffle_ps( Floats, Floats, 1 ) );
 #else
-#if defined( __GNUC__ ) || defined( __clang__ )
+#if defined( TESK_TRIG_GNU )
     const double ySin = y[0];
     const double yCos = y[1];
 #else
