@@ -895,7 +895,7 @@ CFastReduced ReduceHugeClose( uint32_t XBits ) noexcept
 // |x| 64/pi = K + F 2^-64 with F the signed fraction of P = m V modulo 2^128 (|F 2^-64| <= 1/2,
 // K rounded to nearest, modulo 128); then r = F 2^-64 pi/64, within 2^-48.7 |r| (the truncation
 // of P and of the window 2^-49, the conversion of F, the constant and the product 2^-53 each).
-// With Signed a negative x takes -K and -r; the cosine, even, takes |x| (Signed false). Where
+// With Signed a negative x takes -K and -r; without, the reduction is of |x|. Where
 // the fraction is too small, Close is set and the result is not to be used: the caller's
 // fallback is then a call of its own whole function, so that the common path keeps no frame.
 template <bool Signed>
@@ -951,18 +951,24 @@ TESK_TRIG_NOINLINE float SinOrCosOutside( float X, uint32_t XBits ) noexcept
     return NotANumber( X );
 }
 
+// 1 and -1, by the sign bit.
+constexpr double SignFactor[2] = { 1.0, -1.0 };
+
 // [2^20, infinity), inline: the out-of-line call and its second look at the argument cost more
-// than a tenth of the time here.
+// than a tenth of the time here. Both functions reduce |x|; the sine, odd, then takes the sign
+// of x by an exact product, cheaper here than the integer operations of a signed reduction.
 template <uint32_t Which>
 TESK_TRIG_INLINE float SinOrCosHuge( uint32_t XBits ) noexcept
 {
     bool Close;
-    const CFastReduced Reduced = ReduceHuge<Which == 0>( XBits, Close );
+    const CFastReduced Reduced = ReduceHuge<false>( XBits, Close );
     if ( Close )
     {
         return SinOrCosHugeClose<Which>( XBits );
     }
-    return Finish<Which>( XBits, Reduced );
+    const double z = Reduced.R * Reduced.R;
+    const double y = Which == 0 ? SinOf( Reduced, z ) * SignFactor[XBits >> 31] : CosOf( Reduced, z );
+    return NearMidpoint( y ) ? Precise( XBits, Which ) : static_cast<float>( y );
 }
 
 // [2^-12, 2^9), the common arguments, in one test of the bits.
@@ -1008,44 +1014,70 @@ TESK_TRIG_INLINE bool NearMidpointLow( uint32_t Low ) noexcept
     return ( ( Low - ( 0x10000000u - MidpointMargin ) ) & 0x1FFFFFFFu ) <= 2 * MidpointMargin;
 }
 
-// The pair's rounding test and its floats. On x86-64 the two low words go to an integer
-// register in one move and the pair to floats in one conversion (each lane rounded as the
-// scalar conversion rounds it): fewer vector operations, which bind the pair's throughput.
-TESK_TRIG_INLINE void Both( uint32_t XBits, const CBoth& y, float& S, float& C ) noexcept
+#if defined( TESK_TRIG_GNU )
+TESK_TRIG_INLINE double SineOf( const CBoth& y ) noexcept
+{
+    return y[0];
+}
+
+TESK_TRIG_INLINE double CosineOf( const CBoth& y ) noexcept
+{
+    return y[1];
+}
+#else
+TESK_TRIG_INLINE double SineOf( const CBoth& y ) noexcept
+{
+    return y.Sin;
+}
+
+TESK_TRIG_INLINE double CosineOf( const CBoth& y ) noexcept
+{
+    return y.Cos;
+}
+#endif
+
+// Either of the pair near a midpoint. Packed (x86-64): the two low words go to an integer
+// register in one move, fewer vector operations, which bind the pair's throughput below 2^20;
+// above, where the integer reduction binds, a move for each was faster (1.17 of sincosf's time
+// against 1.24).
+template <bool Packed>
+TESK_TRIG_INLINE bool EitherNearMidpoint( const CBoth& y ) noexcept
 {
 #if defined( TESK_TRIG_SSE2 )
-    const uint64_t Low = static_cast<uint64_t>( _mm_cvtsi128_si64( _mm_shuffle_epi32( _mm_castpd_si128( y ), 0x08 ) ) );
-    if ( TESK_TRIG_UNLIKELY( NearMidpointLow( static_cast<uint32_t>( Low ) ) ||
-                             NearMidpointLow( static_cast<uint32_t>( Low >> 32 ) ) ) )
+    if ( Packed )
     {
-        PreciseEither( XBits, y[0], y[1], S, C );
+        const uint64_t Low =
+            static_cast<uint64_t>( _mm_cvtsi128_si64( _mm_shuffle_epi32( _mm_castpd_si128( y ), 0x08 ) ) );
+        return NearMidpointLow( static_cast<uint32_t>( Low ) ) || NearMidpointLow( static_cast<uint32_t>( Low >> 32 ) );
+    }
+#endif
+    return NearMidpoint( SineOf( y ) ) || NearMidpoint( CosineOf( y ) );
+}
+
+// The pair's rounding test and its floats, on x86-64 in one conversion (each lane rounded as
+// the scalar conversion rounds it).
+template <bool Packed>
+TESK_TRIG_INLINE void Both( uint32_t XBits, const CBoth& y, float& S, float& C ) noexcept
+{
+    if ( TESK_TRIG_UNLIKELY( EitherNearMidpoint<Packed>( y ) ) )
+    {
+        PreciseEither( XBits, SineOf( y ), CosineOf( y ), S, C );
         return;
     }
+#if defined( TESK_TRIG_SSE2 )
     const __m128 Floats = _mm_cvtpd_ps( y );
     _mm_store_ss( &S, Floats );
     _mm_store_ss( &C, _mm_shuffle_ps( Floats, Floats, 1 ) );
 #else
-#if defined( TESK_TRIG_GNU )
-    const double ySin = y[0];
-    const double yCos = y[1];
-#else
-    const double ySin = y.Sin;
-    const double yCos = y.Cos;
-#endif
-    if ( NearMidpoint( ySin ) || NearMidpoint( yCos ) )
-    {
-        PreciseEither( XBits, ySin, yCos, S, C );
-        return;
-    }
-    S = static_cast<float>( ySin );
-    C = static_cast<float>( yCos );
+    S = static_cast<float>( SineOf( y ) );
+    C = static_cast<float>( CosineOf( y ) );
 #endif
 }
 
 // Above 2^20 where ReduceHuge sets Close.
 TESK_TRIG_COLD void SinCosHugeClose( uint32_t XBits, float& S, float& C ) noexcept
 {
-    Both( XBits, BothOf( ReduceHugeClose( XBits ) ), S, C );
+    Both<false>( XBits, BothOf( ReduceHugeClose( XBits ) ), S, C );
 }
 
 TESK_TRIG_NOINLINE void SinCosOutside( float X, uint32_t XBits, float& S, float& C ) noexcept
@@ -1059,7 +1091,7 @@ TESK_TRIG_NOINLINE void SinCosOutside( float X, uint32_t XBits, float& S, float&
             C = 1.0f;
             return;
         }
-        Both( XBits, BothOf( ReduceMedium<3>( X ) ), S, C );
+        Both<true>( XBits, BothOf( ReduceMedium<3>( X ) ), S, C );
         return;
     }
     S = C = NotANumber( X );
@@ -1075,7 +1107,7 @@ TESK_TRIG_INLINE void SinCosHuge( uint32_t XBits, float& S, float& C ) noexcept
         SinCosHugeClose( XBits, S, C );
         return;
     }
-    Both( XBits, BothOf( Reduced ), S, C );
+    Both<false>( XBits, BothOf( Reduced ), S, C );
 }
 
 } // namespace
@@ -1136,10 +1168,10 @@ void SinCos( float X, float& S, float& C ) noexcept
     }
     if ( TESK_TRIG_UNLIKELY( ( XBits & 0x7FFFFFFFu ) < QuarterPiBits ) )
     {
-        Both( XBits, SmallBoth( ToDouble( X ) ), S, C );
+        Both<true>( XBits, SmallBoth( ToDouble( X ) ), S, C );
         return;
     }
-    Both( XBits, BothOf( ReduceMedium<2>( X ) ), S, C );
+    Both<true>( XBits, BothOf( ReduceMedium<2>( X ) ), S, C );
 }
 
 } // namespace tesk
