@@ -1008,11 +1008,13 @@ TESK_TRIG_COLD void PreciseEither( uint32_t XBits, double ySin, double yCos, flo
     C = NearMidpoint( yCos ) ? Precise( XBits, 1 ) : static_cast<float>( yCos );
 }
 
+#if defined( TESK_TRIG_SSE2 )
 // NearMidpoint of a double whose low word is Low: the test reads the 29 low bits only.
 TESK_TRIG_INLINE bool NearMidpointLow( uint32_t Low ) noexcept
 {
     return ( ( Low - ( 0x10000000u - MidpointMargin ) ) & 0x1FFFFFFFu ) <= 2 * MidpointMargin;
 }
+#endif
 
 #if defined( TESK_TRIG_GNU )
 TESK_TRIG_INLINE double SineOf( const CBoth& y ) noexcept
