@@ -350,7 +350,8 @@ TESK_TRIG_INLINE CFastReduced ReduceMedium( float X ) noexcept
 // The table with the polynomials folded in: with s = sin(k pi/64) and c = cos(k pi/64),
 // sin(k pi/64 + r) = s cos r + c sin r = (s + c r) + z ((s C0 + c S0 r) + z (s C1 + c S1 r)),
 // six multiplications where the two polynomials and their sum take nine. The products of the
-// table's values and the coefficients are rounded once, here.
+// table's values and the coefficients are rounded once, here. An entry fills 64 bytes, so that
+// its offset is the index shifted and it lies in one cache line.
 struct alignas( 64 ) CTerms
 {
     double S;
