@@ -46,7 +46,7 @@ done
 # library says so (the linux run above also runs its programs on emulated CPUs without AVX).
 cmake --preset linux -B build/no-dispatch -DTESK_RUNTIME_DISPATCH=OFF >/dev/null
 cmake --build build/no-dispatch --target tesk_core_library_tests tesk_core_string_alloc_failure_test \
-    tesk_core_trig_check tesk_core_differential_test tesk_core_digest \
+    tesk_core_trig_check tesk_core_trig_plain_check tesk_core_differential_test tesk_core_digest \
     tesk_core_static_init_test tesk_core_trig_flush_check tesk_core_branch_targets tesk_lockstep_example_portable_trig
 ctest --test-dir build/no-dispatch --label-regex '^(library|differential|digest|lockstep)$' --output-on-failure --no-tests=error
 # The native suite under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.

@@ -2,7 +2,7 @@
 // side by side in rounds. Plain C++ and the C runtime only, so that the same program runs in
 // the Windows build (under Wine) against the MinGW-w64 runtime's functions.
 //
-// Forms, each over 1024 angles:
+// Forms, each over 1024 angles (the last set 65536):
 //   throughput  Out[i] = f( In[i] ), one call per element, the calls independent;
 //   latency     a chain: the argument of each call is In[i] + (y - y) with y the previous
 //               result, so each call waits for the one before (the subtraction and addition,
@@ -11,7 +11,9 @@
 // NextFloat() * TwoPi in [0, 2 pi]; and by magnitude, each range with both signs and its
 // exponents equally often (the paths of both libraries change at these bounds): "tiny" below
 // 2^-12 (subnormals included), "small" 2^-12 to pi/4, "medium" pi/4 to 2^9, "large" 2^9 to
-// 2^20, "huge" 2^20 to the largest float.
+// 2^20, "huge" 2^20 to the largest float; and "unrepeated", the uniform ones again but 65536 of
+// them: over 1024 angles repeated pass after pass the branch predictors learn which way each
+// call's data-dependent branches go, which they cannot for angles that do not repeat.
 //
 // Usage: tesk_core_trig_bench [ROUNDS [PASSES]]. Prints one line per benchmark: the medians
 // over the rounds of ours, of the C runtime's, and of their ratio formed within each round.
@@ -31,18 +33,23 @@ namespace
 {
 
 constexpr int N = 1024;
+constexpr int LargeN = 65536;
 
 // Keeps the compiler from dropping work whose result nobody reads.
 volatile float gSink;
 
 // Arrays at different offsets modulo 4 KiB (arrays allocated back to back can alias in the
-// cache's address bits and add noise to throughput loops).
+// cache's address bits and add noise to throughput loops). Size angles, a power of 2; Passes
+// over them make each measurement as many calls for every size.
 struct CBuffers
 {
-    std::vector<float> Storage = std::vector<float>( 8 * N + 1024 );
+    explicit CBuffers( int Count = N ) : Size( Count ) {}
+    int Size;
+    std::vector<float> Storage = std::vector<float>( 8 * static_cast<std::size_t>( Size ) + 1024 );
     float* In = Storage.data() + 16;
-    float* Out = Storage.data() + 3 * N + 144;
-    float* Out2 = Storage.data() + 6 * N + 272;
+    float* Out = Storage.data() + 3 * Size + 144;
+    float* Out2 = Storage.data() + 6 * Size + 272;
+    int PassesFor( int Passes ) const { return Passes * N / Size > 0 ? Passes * N / Size : 1; }
 };
 
 struct COurSin
@@ -73,27 +80,29 @@ struct CRuntimeSinCos
 template <typename F>
 double Throughput( const CBuffers& B, int Passes )
 {
+    const int Size = B.Size;
     const auto Start = std::chrono::steady_clock::now();
     for ( int Pass = 0; Pass < Passes; ++Pass )
     {
-        for ( int i = 0; i < N; ++i )
+        for ( int i = 0; i < Size; ++i )
         {
             F::Call( B.In[i], B.Out[i], B.Out2[i] );
         }
-        gSink = B.Out[Pass & ( N - 1 )] + B.Out2[Pass & ( N - 1 )];
+        gSink = B.Out[Pass & ( Size - 1 )] + B.Out2[Pass & ( Size - 1 )];
     }
     const auto End = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>( End - Start ).count() / ( double( Passes ) * N );
+    return std::chrono::duration<double, std::nano>( End - Start ).count() / ( double( Passes ) * Size );
 }
 
 template <typename F>
 double Latency( const CBuffers& B, int Passes )
 {
+    const int Size = B.Size;
     float y = 0.0f;
     const auto Start = std::chrono::steady_clock::now();
     for ( int Pass = 0; Pass < Passes; ++Pass )
     {
-        for ( int i = 0; i < N; ++i )
+        for ( int i = 0; i < Size; ++i )
         {
             float S;
             float C = 0.0f;
@@ -103,7 +112,7 @@ double Latency( const CBuffers& B, int Passes )
     }
     const auto End = std::chrono::steady_clock::now();
     gSink = y;
-    return std::chrono::duration<double, std::nano>( End - Start ).count() / ( double( Passes ) * N );
+    return std::chrono::duration<double, std::nano>( End - Start ).count() / ( double( Passes ) * Size );
 }
 
 struct CBenchmark
@@ -159,9 +168,10 @@ int main( int argc, char** argv )
     }
 
     // The angle sets, in the order of the table.
-    const char* const AngleNames[] = { "uniform", "sampler", "tiny", "small", "medium", "large", "huge" };
+    const char* const AngleNames[] = { "uniform", "sampler", "tiny", "small", "medium", "large", "huge", "unrepeated" };
     constexpr int AngleSets = sizeof AngleNames / sizeof AngleNames[0];
-    CBuffers Angles[AngleSets];
+    CBuffers Angles[AngleSets] = { CBuffers(), CBuffers(), CBuffers(), CBuffers(),
+                                   CBuffers(), CBuffers(), CBuffers(), CBuffers( LargeN ) };
     tesk::CRandom Random( 0x5EED0000u, 0 );
     for ( int i = 0; i < N; ++i )
     {
@@ -172,6 +182,10 @@ int main( int argc, char** argv )
         Angles[4].In[i] = InRange( Random, 0x1.921fb6p-1f, 0x1p9f );
         Angles[5].In[i] = InRange( Random, 0x1p9f, 0x1p20f );
         Angles[6].In[i] = InRange( Random, 0x1p20f, 0x1.fffffep127f );
+    }
+    for ( int i = 0; i < LargeN; ++i )
+    {
+        Angles[7].In[i] = ( Random.NextFloat() * 2.0f - 1.0f ) * tesk::TwoPi;
     }
 
     std::vector<CBenchmark> Benchmarks;
@@ -207,13 +221,13 @@ int main( int argc, char** argv )
             double Theirs;
             if ( Round % 2 )
             {
-                Theirs = Bench.Runtime( Buffers, Passes );
-                Mine = Bench.Ours( Buffers, Passes );
+                Theirs = Bench.Runtime( Buffers, Buffers.PassesFor( Passes ) );
+                Mine = Bench.Ours( Buffers, Buffers.PassesFor( Passes ) );
             }
             else
             {
-                Mine = Bench.Ours( Buffers, Passes );
-                Theirs = Bench.Runtime( Buffers, Passes );
+                Mine = Bench.Ours( Buffers, Buffers.PassesFor( Passes ) );
+                Theirs = Bench.Runtime( Buffers, Buffers.PassesFor( Passes ) );
             }
             Ours[b].push_back( Mine );
             Runtime[b].push_back( Theirs );

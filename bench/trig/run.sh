@@ -27,6 +27,7 @@ build bench-trig-clang -DCMAKE_CXX_COMPILER=clang++
 build bench-trig-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 rm -f build/bench-trig-*/run-*.txt
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for run in $(seq "$runs"); do
     for name in gcc clang mingw; do
         echo "bench-trig-$name: run $run of $runs"
@@ -41,7 +42,7 @@ for run in $(seq "$runs"); do
     done
 done
 
-machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu, $(date -u +%Y-%m-%d)"
+machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu; load average (1, 5, 15 minutes) $load_before at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 python3 bench/trig/report.py --doc docs/performance.md --machine "$machine" --rounds "$rounds" \
     --gcc build/bench-trig-gcc/run-*.txt --clang build/bench-trig-clang/run-*.txt \
     --mingw build/bench-trig-mingw/run-*.txt \

@@ -3,15 +3,16 @@
 // Tiny arguments (|x| < 2^-12) on their bits: sin x = x, cos x = 1, correctly rounded, with no
 // floating-point operation, so also where the thread flushes denormals to zero.
 //
-// Fast path, in double: x = k pi/64 + r with |r| <= pi/128 (Cody and Waite's subtraction of a
-// two- or three-piece pi/64 below 2^20, an integer Payne-Hanek reduction above); then
-// sin x = sin(k pi/64) cos r + cos(k pi/64) sin r from a table of the 128 values of k modulo
-// 128 and two short polynomials in r^2, folded into one evaluation. The result is within
-// 2^-45.1 of the exact value (relative; the argument is beside MidpointMargin), so it rounds
-// to the right float unless it lies that close to the midpoint between two floats, which its
-// low bits tell. Then, for about one argument in 2^19, the slow path evaluates sin or cos of
-// x - q pi/2 (|r| <= pi/4) in double-double arithmetic (within 2^-98, argued beside Precise)
-// and rounds that. Checked against MPFR for all 2^32 floats (tests/trig).
+// Fast path, in double: below pi/4 an odd and an even polynomial in x, within 2^-47.4 and
+// 2^-50.4 (beside SmallSin and SmallCos). Above, x = k pi/64 + r with |r| <= pi/128 (Cody and
+// Waite's subtraction of a two- or three-piece pi/64 below 2^20, an integer Payne-Hanek
+// reduction above); then sin x = sin(k pi/64) cos r + cos(k pi/64) sin r from a table of the
+// 128 values of k modulo 128 and two short polynomials in r^2, folded into one evaluation,
+// within 2^-45.1 of the exact value (relative; the argument is beside MidpointMargin). The
+// result rounds to the right float unless it lies that close to the midpoint between two
+// floats, which its low bits tell. Then, for about one argument in 2^19, the slow path
+// evaluates sin or cos of x - q pi/2 (|r| <= pi/4) in double-double arithmetic (within 2^-98,
+// argued beside Precise) and rounds that. Checked against MPFR for all 2^32 floats (tests/trig).
 //
 // Every operation is an IEEE-754 double operation in a fixed order (no fused multiply-add, no
 // long double; the table is constants), so every platform that rounds doubles to nearest gives
@@ -25,6 +26,19 @@
 #include <cstdint>
 #include <cstring>
 
+// g++'s and clang's extensions: vector types, builtins, 128-bit integers, inline assembly.
+// TESK_TRIG_PLAIN_CPP leaves them out, so that the plain C++ forms (the ones cl compiles) also
+// run in this build's checks (tests/trig).
+#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && !defined( TESK_TRIG_PLAIN_CPP )
+#define TESK_TRIG_GNU 1
+#endif
+
+#if defined( TESK_TRIG_GNU ) && defined( __SSE2__ ) && defined( __x86_64__ )
+// SinCos tests and converts its pair in the vector register (Both).
+#include <emmintrin.h>
+#define TESK_TRIG_SSE2 1
+#endif
+
 #if !defined( FLT_EVAL_METHOD ) || FLT_EVAL_METHOD != 0
 // x87 arithmetic (32-bit x86 without SSE2) rounds to extended precision first.
 #error "the trigonometry needs double arithmetic rounded to double (FLT_EVAL_METHOD 0)"
@@ -34,13 +48,16 @@
 #define TESK_TRIG_INLINE __forceinline
 #define TESK_TRIG_COLD __declspec( noinline )
 #define TESK_TRIG_NOINLINE __declspec( noinline )
+#define TESK_TRIG_UNLIKELY( Condition ) ( Condition )
 #else
 // The fast path's helpers are inlined into Sin, Cos and SinCos, so that those need no frame.
 #define TESK_TRIG_INLINE inline __attribute__( ( always_inline ) )
-// The slow path, taken for about one argument in 2^19.
+// The slow path, taken for about one argument in 2^19, and the huge arguments' fallback.
 #define TESK_TRIG_COLD __attribute__( ( noinline, cold ) )
-// Arguments of 2^9 and more, infinities and NaNs: out of the common path, but not cold.
+// Arguments from 2^9 to 2^20, tiny ones, infinities and NaNs: out of the common path, not cold.
 #define TESK_TRIG_NOINLINE __attribute__( ( noinline ) )
+// Keeps [pi/4, 2^9) the straight path: the compilers otherwise lay it out behind a jump.
+#define TESK_TRIG_UNLIKELY( Condition ) __builtin_expect( !!( Condition ), 0 )
 #endif
 
 namespace
@@ -86,7 +103,7 @@ double Pow2( int N ) noexcept
 // Of a non-zero word.
 int CountLeadingZeros( uint64_t Word ) noexcept
 {
-#if defined( __GNUC__ ) || defined( __clang__ )
+#if defined( TESK_TRIG_GNU )
     return __builtin_clzll( Word );
 #else
     int Count = 0;
@@ -298,7 +315,7 @@ TESK_TRIG_INLINE bool NearMidpoint( double Y ) noexcept
 // does), which chains the calls of a loop together. Clearing it first breaks that chain.
 TESK_TRIG_INLINE double ToDouble( float X ) noexcept
 {
-#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
+#if defined( TESK_TRIG_GNU ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
     // Both operand orders: a unit built with -masm=intel reads the template in Intel's.
     __asm__( "xorpd %0, %0\n\t{cvtss2sd %1, %0|cvtss2sd %0, %1}" : "=&x"( Result ) : "x"( X ) );
@@ -333,8 +350,9 @@ TESK_TRIG_INLINE CFastReduced ReduceMedium( float X ) noexcept
 // The table with the polynomials folded in: with s = sin(k pi/64) and c = cos(k pi/64),
 // sin(k pi/64 + r) = s cos r + c sin r = (s + c r) + z ((s C0 + c S0 r) + z (s C1 + c S1 r)),
 // six multiplications where the two polynomials and their sum take nine. The products of the
-// table's values and the coefficients are rounded once, here.
-struct CTerms
+// table's values and the coefficients are rounded once, here. An entry fills 64 bytes, so that
+// its offset is the index shifted and it lies in one cache line.
+struct alignas( 64 ) CTerms
 {
     double S;
     double C;
@@ -381,15 +399,10 @@ TESK_TRIG_INLINE double CosOf( const CFastReduced& A, double z ) noexcept
 
 // Both at once. With g++ and clang, as pairs (the sine's terms of entry k, the cosine's of
 // entry k + 32), each operation on both lanes the one the single functions do on each: the
-// same bits for about half the floating-point work.
-struct CBoth
-{
-    double Sin;
-    double Cos;
-};
-
-#if defined( __GNUC__ ) || defined( __clang__ )
+// same bits for about half the floating-point work. CBoth is the pair (sine, cosine).
+#if defined( TESK_TRIG_GNU )
 typedef double CPair __attribute__( ( vector_size( 16 ) ) );
+typedef CPair CBoth;
 
 struct alignas( 16 ) CPairTerms
 {
@@ -428,19 +441,91 @@ TESK_TRIG_INLINE CPair Load( const double ( &Lanes )[2] ) noexcept
     return Value;
 }
 
-TESK_TRIG_INLINE CBoth BothOf( const CFastReduced& A, double z ) noexcept
+TESK_TRIG_INLINE CBoth BothOf( const CFastReduced& A ) noexcept
 {
+    const double z = A.R * A.R;
     const CPairTerms& T = PairTerms.Entry[A.Index & 127u];
     const CPair r = { A.R, A.R };
     const CPair zz = { z, z };
-    const CPair y = ( Load( T.S ) + Load( T.C ) * r ) +
-                    zz * ( ( Load( T.SC0 ) + Load( T.CS0 ) * r ) + zz * ( Load( T.SC1 ) + Load( T.CS1 ) * r ) );
-    return { y[0], y[1] };
+    return ( Load( T.S ) + Load( T.C ) * r ) +
+           zz * ( ( Load( T.SC0 ) + Load( T.CS0 ) * r ) + zz * ( Load( T.SC1 ) + Load( T.CS1 ) * r ) );
 }
 #else
-TESK_TRIG_INLINE CBoth BothOf( const CFastReduced& A, double z ) noexcept
+struct CBoth
 {
+    double Sin;
+    double Cos;
+};
+
+TESK_TRIG_INLINE CBoth BothOf( const CFastReduced& A ) noexcept
+{
+    const double z = A.R * A.R;
     return { SinOf( A, z ), CosOf( A, z ) };
+}
+#endif
+
+// ---- Below pi/4: polynomials in x, no reduction ----
+
+// Minimax polynomials on z = x^2 in [2^-24, (pi/4)^2], relative error, with these coefficients:
+// sin x = x + x z (S1 + S2 z + S3 z^2 + S4 z^3 + S5 z^4) within 2^-47.5 and
+// cos x = 1 + z (C1 + C2 z + ... + C6 z^5) within 2^-53.4 (of sin x and cos x).
+constexpr double SmallS[5] = { -0x1.5555555552239p-3, 0x1.1111110c87336p-7, -0x1.a019f93968f27p-13,
+                               0x1.71d76d1688cd9p-19, -0x1.a961a183ee270p-26 };
+constexpr double SmallC[6] = { -0x1.fffffffffff96p-2, 0x1.555555554f0abp-5,   -0x1.6c16c1640aac6p-10,
+                               0x1.a019f81cb6734p-16, -0x1.27df4609bbb02p-22, 0x1.1b8b9943c0bd6p-29 };
+
+// In Estrin's scheme, for 2^-12 <= |x| < pi/4 (x exact: a float), z = x x, z2 = z z, b = x z:
+//   sin x = (x + b (S1 + S2 z)) + (b z2) ((S3 + S4 z) + z2 S5),
+// five products deep where Horner's scheme is nine. Its error, with u = 2^-53 and |sin x| >=
+// 0.9 |x| here: z, b and the product b (..) carry at most 4.1u together, on a term of at most
+// 0.103 |x|; the next sum u of the result; the term (b z2) (..), below 5e-5 |x|, 9.1u of it;
+// the last sum u: 2u |y| + 0.47u |sin x| in all, and with the polynomial's 2^-47.5 the result
+// is within 2^-47.4 |sin x|, 49 ulps of it (the rounding test's margin is 512, see above).
+TESK_TRIG_INLINE double SmallSin( double x ) noexcept
+{
+    const double z = x * x;
+    const double z2 = z * z;
+    const double b = x * z;
+    return ( x + b * ( SmallS[0] + SmallS[1] * z ) ) + ( b * z2 ) * ( ( SmallS[2] + SmallS[3] * z ) + z2 * SmallS[4] );
+}
+
+//   cos x = ((1 + C1 z) + z2 (C2 + C3 z)) + (z2 z2) ((C4 + C5 z) + z2 C6),
+// four products deep. C1 z (at most 0.31) carries 2u of itself, 0.62u; the sums 1 + C1 z,
+// + z2 (..) and the last, u each of at most 1; the term z2 (..) (at most 0.017) 5u of itself,
+// 0.09u; the last term is below 4e-6: 3.7u absolute in all, 5.3u of cos x >= 0.707. With the
+// polynomial's 2^-53.4 the result is within 2^-50.4 of cos x.
+TESK_TRIG_INLINE double SmallCos( double x ) noexcept
+{
+    const double z = x * x;
+    const double z2 = z * z;
+    return ( ( 1.0 + SmallC[0] * z ) + z2 * ( SmallC[1] + SmallC[2] * z ) ) +
+           ( z2 * z2 ) * ( ( SmallC[3] + SmallC[4] * z ) + z2 * SmallC[5] );
+}
+
+#if defined( TESK_TRIG_GNU )
+// Both as two lanes, y = (a + b u1) + (b z2) u2 with a = (x, 1), b = a z:
+//   u1 = (S1, C1) + (S2, C2) z, u2 = ((S3, C3) + (S4, C4) z) + z2 ((S5, C5) + (0, C6) z).
+// The sine's lane is SmallSin's operations exactly (S5 + 0 z is S5). The cosine's is
+// (1 + z (C1 + C2 z)) + (z z2) ((C3 + C4 z) + z2 (C5 + C6 z)), another order than SmallCos's,
+// within 2^-50.7 of cos x (z (..), at most 0.31, carries 3.1u of itself; the term (z z2) (..),
+// at most 3.3e-4, 8u; the two sums u each: 3u absolute, 4.2u of cos x, and the polynomial):
+// its double may differ from Cos's, the float it rounds to does not.
+TESK_TRIG_INLINE CBoth SmallBoth( double x ) noexcept
+{
+    const CPair xx = { x, x };
+    const CPair zz = xx * xx;
+    const CPair zz2 = zz * zz;
+    const CPair a = { x, 1.0 };
+    const CPair b = a * zz;
+    const CPair u1 = CPair{ SmallS[0], SmallC[0] } + CPair{ SmallS[1], SmallC[1] } * zz;
+    const CPair u2 = ( CPair{ SmallS[2], SmallC[2] } + CPair{ SmallS[3], SmallC[3] } * zz ) +
+                     zz2 * ( CPair{ SmallS[4], SmallC[4] } + CPair{ 0.0, SmallC[5] } * zz );
+    return ( a + b * u1 ) + ( b * zz2 ) * u2;
+}
+#else
+TESK_TRIG_INLINE CBoth SmallBoth( double x ) noexcept
+{
+    return { SmallSin( x ), SmallCos( x ) };
 }
 #endif
 
@@ -668,7 +753,7 @@ float RoundToFloat( CDouble2 A ) noexcept
     return static_cast<float>( DoubleFromBits( HiBits ) );
 }
 
-// Sine (Which 0) or cosine (Which 1) of a finite X, in double-double, within 2^-95 relative:
+// Sine (Which 0) or cosine (Which 1) of a finite X, in double-double, within 2^-98 relative:
 //   - the reduction: the 160-bit window leaves out less than 2^-134 of |x| 2/pi modulo 4, and
 //     the fraction taken is at least 2^-29.9 (the closest float to a multiple of pi/2 is
 //     2^-29.2 from it), so 2^-104 of it; Hi + Lo keep 117 bits of it (2^-117); pi/2 is within
@@ -683,8 +768,9 @@ float RoundToFloat( CDouble2 A ) noexcept
 // keeps the closest). The slow path's result is far closer than that to the exact value, so
 // it lies on the same side of every midpoint, and RoundToFloat gives the correctly rounded
 // float.
-TESK_TRIG_COLD float Precise( float X, uint32_t Which ) noexcept
+TESK_TRIG_COLD float Precise( uint32_t XBits, uint32_t Which ) noexcept
 {
+    const float X = FloatFromBits( XBits );
     const uint32_t Magnitude = Bits( X ) & 0x7FFFFFFFu;
     if ( Magnitude < TinyBits )
     {
@@ -732,7 +818,7 @@ struct CProduct128
 
 TESK_TRIG_INLINE CProduct128 Multiply128( uint64_t A, uint64_t B ) noexcept
 {
-#if defined( __SIZEOF_INT128__ )
+#if defined( TESK_TRIG_GNU ) && defined( __SIZEOF_INT128__ )
     __extension__ typedef unsigned __int128 Word128;
     const Word128 Product = static_cast<Word128>( A ) * B;
     return { static_cast<uint64_t>( Product >> 64 ), static_cast<uint64_t>( Product ) };
@@ -744,7 +830,7 @@ TESK_TRIG_INLINE CProduct128 Multiply128( uint64_t A, uint64_t B ) noexcept
 // int64 to double, its destination register cleared first (see ToDouble).
 TESK_TRIG_INLINE double ToDouble( int64_t N ) noexcept
 {
-#if ( defined( __GNUC__ ) || defined( __clang__ ) ) && defined( __x86_64__ ) && !defined( __AVX__ )
+#if defined( TESK_TRIG_GNU ) && defined( __x86_64__ ) && !defined( __AVX__ )
     double Result;
     __asm__( "xorpd %0, %0\n\t{cvtsi2sdq %1, %0|cvtsi2sd %0, %1}" : "=&x"( Result ) : "r"( N ) );
     return Result;
@@ -801,7 +887,7 @@ constexpr double HugeUnit[2] = { 0x1.921fb54442d18p-69, -0x1.921fb54442d18p-69 }
 constexpr uint64_t HugeFractionLimit = uint64_t( 1 ) << 49;
 
 // Arguments whose fraction is that small (about one in 2^14), with the 160-bit reduction.
-TESK_TRIG_COLD CFastReduced ReduceHugeClose( uint32_t XBits ) noexcept
+CFastReduced ReduceHugeClose( uint32_t XBits ) noexcept
 {
     const CReduced Reduced = ReduceLarge( FloatFromBits( XBits ), 7, Step );
     return { Reduced.R.Hi, Reduced.Index };
@@ -810,21 +896,25 @@ TESK_TRIG_COLD CFastReduced ReduceHugeClose( uint32_t XBits ) noexcept
 // |x| 64/pi = K + F 2^-64 with F the signed fraction of P = m V modulo 2^128 (|F 2^-64| <= 1/2,
 // K rounded to nearest, modulo 128); then r = F 2^-64 pi/64, within 2^-48.7 |r| (the truncation
 // of P and of the window 2^-49, the conversion of F, the constant and the product 2^-53 each).
-// A negative x takes -K and -r.
-TESK_TRIG_INLINE CFastReduced ReduceHuge( uint32_t XBits ) noexcept
+// With Signed a negative x takes -K and -r; without, the reduction is of |x|. Where
+// the fraction is too small, Close is set and the result is not to be used: the caller's
+// fallback is then a call of its own whole function, so that the common path keeps no frame.
+template <bool Signed>
+TESK_TRIG_INLINE CFastReduced ReduceHuge( uint32_t XBits, bool& Close ) noexcept
 {
     const uint32_t Magnitude = XBits & 0x7FFFFFFFu;
-    const CWindow& V = HugeWindows.Entry[( Magnitude >> 23 ) - 147];
+    const CWindow& V = HugeWindows.Entry[( Magnitude - MediumLimitBits ) >> 23];
     const uint64_t M = ( Magnitude & 0x007FFFFFu ) | 0x00800000u;
     const CProduct128 Product = Multiply128( M, V.Lo );
     const uint64_t High = M * V.Hi + Product.High;
     const uint64_t F = ( High << 7 ) | ( Product.Low >> 57 );
-    if ( F + HugeFractionLimit < 2 * HugeFractionLimit )
+    Close = F + HugeFractionLimit < 2 * HugeFractionLimit;
+    const uint32_t K = static_cast<uint32_t>( ( High + ( uint64_t( 1 ) << 56 ) ) >> 57 );
+    if ( !Signed )
     {
-        return ReduceHugeClose( XBits );
+        return { ToDouble( static_cast<int64_t>( F ) ) * HugeUnit[0], K };
     }
     const uint32_t Sign = 0u - ( XBits >> 31 );
-    const uint32_t K = static_cast<uint32_t>( ( High + ( uint64_t( 1 ) << 56 ) ) >> 57 );
     return { ToDouble( static_cast<int64_t>( F ) ) * HugeUnit[XBits >> 31], ( K ^ Sign ) - Sign };
 }
 
@@ -833,17 +923,23 @@ TESK_TRIG_INLINE float Finish( uint32_t XBits, const CFastReduced& Reduced ) noe
 {
     const double z = Reduced.R * Reduced.R;
     const double y = Which == 0 ? SinOf( Reduced, z ) : CosOf( Reduced, z );
-    return NearMidpoint( y ) ? Precise( FloatFromBits( XBits ), Which ) : static_cast<float>( y );
+    return NearMidpoint( y ) ? Precise( XBits, Which ) : static_cast<float>( y );
 }
 
-// The arguments outside [2^-12, 2^9): tiny ones on their bits, before any floating-point
-// operation (so that a denormal gives its correctly rounded sine x and cosine 1 also where the
-// thread flushes denormals to zero), the three-piece reduction below 2^20, the integer one
-// above, infinities and NaNs.
+// Above 2^20 where ReduceHuge sets Close.
 template <uint32_t Which>
-TESK_TRIG_NOINLINE float SinOrCosOutside( float X ) noexcept
+TESK_TRIG_COLD float SinOrCosHugeClose( uint32_t XBits ) noexcept
 {
-    const uint32_t XBits = Bits( X );
+    return Finish<Which>( XBits, ReduceHugeClose( XBits ) );
+}
+
+// The arguments outside [2^-12, 2^9) and [2^20, infinity): tiny ones on their bits, before any
+// floating-point operation (so that a denormal gives its correctly rounded sine x and cosine 1
+// also where the thread flushes denormals to zero), the three-piece reduction from 2^9 to 2^20,
+// infinities and NaNs.
+template <uint32_t Which>
+TESK_TRIG_NOINLINE float SinOrCosOutside( float X, uint32_t XBits ) noexcept
+{
     const uint32_t Magnitude = XBits & 0x7FFFFFFFu;
     if ( Magnitude < MediumLimitBits )
     {
@@ -853,11 +949,27 @@ TESK_TRIG_NOINLINE float SinOrCosOutside( float X ) noexcept
         }
         return Finish<Which>( XBits, ReduceMedium<3>( X ) );
     }
-    if ( Magnitude >= InfinityBits )
+    return NotANumber( X );
+}
+
+// 1 and -1, by the sign bit.
+constexpr double SignFactor[2] = { 1.0, -1.0 };
+
+// [2^20, infinity), inline: the out-of-line call and its second look at the argument cost more
+// than a tenth of the time here. Both functions reduce |x|; the sine, odd, then takes the sign
+// of x by an exact product, cheaper here than the integer operations of a signed reduction.
+template <uint32_t Which>
+TESK_TRIG_INLINE float SinOrCosHuge( uint32_t XBits ) noexcept
+{
+    bool Close;
+    const CFastReduced Reduced = ReduceHuge<false>( XBits, Close );
+    if ( Close )
     {
-        return NotANumber( X );
+        return SinOrCosHugeClose<Which>( XBits );
     }
-    return Finish<Which>( XBits, ReduceHuge( XBits ) );
+    const double z = Reduced.R * Reduced.R;
+    const double y = Which == 0 ? SinOf( Reduced, z ) * SignFactor[XBits >> 31] : CosOf( Reduced, z );
+    return NearMidpoint( y ) ? Precise( XBits, Which ) : static_cast<float>( y );
 }
 
 // [2^-12, 2^9), the common arguments, in one test of the bits.
@@ -866,15 +978,26 @@ TESK_TRIG_INLINE bool Common( uint32_t XBits ) noexcept
     return ( XBits & 0x7FFFFFFFu ) - TinyBits < SmallLimitBits - TinyBits;
 }
 
-// The slow path gets the argument's bits, not X itself, so that X dies at its conversion to
-// double.
+// [pi/4, 2^9) is the straight path; below pi/4 the polynomials in x, above 2^20 the integer
+// reduction, the rest out of line. The slow path gets the argument's bits, not X itself, so
+// that X dies at its conversion to double.
 template <uint32_t Which>
 TESK_TRIG_INLINE float SinOrCos( float X ) noexcept
 {
     const uint32_t XBits = Bits( X );
-    if ( !Common( XBits ) )
+    if ( TESK_TRIG_UNLIKELY( !Common( XBits ) ) )
     {
-        return SinOrCosOutside<Which>( X );
+        if ( ( XBits & 0x7FFFFFFFu ) - MediumLimitBits < InfinityBits - MediumLimitBits )
+        {
+            return SinOrCosHuge<Which>( XBits );
+        }
+        return SinOrCosOutside<Which>( X, XBits );
+    }
+    if ( TESK_TRIG_UNLIKELY( ( XBits & 0x7FFFFFFFu ) < QuarterPiBits ) )
+    {
+        const double x = ToDouble( X );
+        const double y = Which == 0 ? SmallSin( x ) : SmallCos( x );
+        return NearMidpoint( y ) ? Precise( XBits, Which ) : static_cast<float>( y );
     }
     return Finish<Which>( XBits, ReduceMedium<2>( X ) );
 }
@@ -882,27 +1005,86 @@ TESK_TRIG_INLINE float SinOrCos( float X ) noexcept
 // Either of the pair near a midpoint: one call, so that the common path has no call to make.
 TESK_TRIG_COLD void PreciseEither( uint32_t XBits, double ySin, double yCos, float& S, float& C ) noexcept
 {
-    S = NearMidpoint( ySin ) ? Precise( FloatFromBits( XBits ), 0 ) : static_cast<float>( ySin );
-    C = NearMidpoint( yCos ) ? Precise( FloatFromBits( XBits ), 1 ) : static_cast<float>( yCos );
+    S = NearMidpoint( ySin ) ? Precise( XBits, 0 ) : static_cast<float>( ySin );
+    C = NearMidpoint( yCos ) ? Precise( XBits, 1 ) : static_cast<float>( yCos );
 }
 
-TESK_TRIG_INLINE void Both( uint32_t XBits, const CFastReduced& Reduced, float& S, float& C ) noexcept
+#if defined( TESK_TRIG_SSE2 )
+// NearMidpoint of a double whose low word is Low: the test reads the 29 low bits only.
+TESK_TRIG_INLINE bool NearMidpointLow( uint32_t Low ) noexcept
 {
-    const CBoth y = BothOf( Reduced, Reduced.R * Reduced.R );
-    const double ySin = y.Sin;
-    const double yCos = y.Cos;
-    if ( NearMidpoint( ySin ) || NearMidpoint( yCos ) )
+    return ( ( Low - ( 0x10000000u - MidpointMargin ) ) & 0x1FFFFFFFu ) <= 2 * MidpointMargin;
+}
+#endif
+
+#if defined( TESK_TRIG_GNU )
+TESK_TRIG_INLINE double SineOf( const CBoth& y ) noexcept
+{
+    return y[0];
+}
+
+TESK_TRIG_INLINE double CosineOf( const CBoth& y ) noexcept
+{
+    return y[1];
+}
+#else
+TESK_TRIG_INLINE double SineOf( const CBoth& y ) noexcept
+{
+    return y.Sin;
+}
+
+TESK_TRIG_INLINE double CosineOf( const CBoth& y ) noexcept
+{
+    return y.Cos;
+}
+#endif
+
+// Either of the pair near a midpoint. Packed (x86-64): the two low words go to an integer
+// register in one move, fewer vector operations, which bind the pair's throughput below 2^20;
+// above, where the integer reduction binds, a move for each was faster (1.17 of sincosf's time
+// against 1.24).
+template <bool Packed>
+TESK_TRIG_INLINE bool EitherNearMidpoint( const CBoth& y ) noexcept
+{
+#if defined( TESK_TRIG_SSE2 )
+    if ( Packed )
     {
-        PreciseEither( XBits, ySin, yCos, S, C );
+        const uint64_t Low =
+            static_cast<uint64_t>( _mm_cvtsi128_si64( _mm_shuffle_epi32( _mm_castpd_si128( y ), 0x08 ) ) );
+        return NearMidpointLow( static_cast<uint32_t>( Low ) ) || NearMidpointLow( static_cast<uint32_t>( Low >> 32 ) );
+    }
+#endif
+    return NearMidpoint( SineOf( y ) ) || NearMidpoint( CosineOf( y ) );
+}
+
+// The pair's rounding test and its floats, on x86-64 in one conversion (each lane rounded as
+// the scalar conversion rounds it).
+template <bool Packed>
+TESK_TRIG_INLINE void Both( uint32_t XBits, const CBoth& y, float& S, float& C ) noexcept
+{
+    if ( TESK_TRIG_UNLIKELY( EitherNearMidpoint<Packed>( y ) ) )
+    {
+        PreciseEither( XBits, SineOf( y ), CosineOf( y ), S, C );
         return;
     }
-    S = static_cast<float>( ySin );
-    C = static_cast<float>( yCos );
+#if defined( TESK_TRIG_SSE2 )
+    const __m128 Floats = _mm_cvtpd_ps( y );
+    _mm_store_ss( &S, Floats );
+    _mm_store_ss( &C, _mm_shuffle_ps( Floats, Floats, 1 ) );
+#else
+    S = static_cast<float>( SineOf( y ) );
+    C = static_cast<float>( CosineOf( y ) );
+#endif
 }
 
-TESK_TRIG_NOINLINE void SinCosOutside( float X, float& S, float& C ) noexcept
+// Above 2^20 where ReduceHuge sets Close.
+TESK_TRIG_COLD void SinCosHugeClose( uint32_t XBits, float& S, float& C ) noexcept
 {
-    const uint32_t XBits = Bits( X );
+    Both<false>( XBits, BothOf( ReduceHugeClose( XBits ) ), S, C );
+}
+
+TESK_TRIG_NOINLINE void SinCosOutside( float X, uint32_t XBits, float& S, float& C ) noexcept
+{
     const uint32_t Magnitude = XBits & 0x7FFFFFFFu;
     if ( Magnitude < MediumLimitBits )
     {
@@ -912,15 +1094,23 @@ TESK_TRIG_NOINLINE void SinCosOutside( float X, float& S, float& C ) noexcept
             C = 1.0f;
             return;
         }
-        Both( XBits, ReduceMedium<3>( X ), S, C );
+        Both<true>( XBits, BothOf( ReduceMedium<3>( X ) ), S, C );
         return;
     }
-    if ( Magnitude >= InfinityBits )
+    S = C = NotANumber( X );
+}
+
+// [2^20, infinity), inline (see SinOrCosHuge).
+TESK_TRIG_INLINE void SinCosHuge( uint32_t XBits, float& S, float& C ) noexcept
+{
+    bool Close;
+    const CFastReduced Reduced = ReduceHuge<true>( XBits, Close );
+    if ( Close )
     {
-        S = C = NotANumber( X );
+        SinCosHugeClose( XBits, S, C );
         return;
     }
-    Both( XBits, ReduceHuge( XBits ), S, C );
+    Both<false>( XBits, BothOf( Reduced ), S, C );
 }
 
 } // namespace
@@ -969,12 +1159,22 @@ float Cos( float X ) noexcept
 void SinCos( float X, float& S, float& C ) noexcept
 {
     const uint32_t XBits = Bits( X );
-    if ( !Common( XBits ) )
+    if ( TESK_TRIG_UNLIKELY( !Common( XBits ) ) )
     {
-        SinCosOutside( X, S, C );
+        if ( ( XBits & 0x7FFFFFFFu ) - MediumLimitBits < InfinityBits - MediumLimitBits )
+        {
+            SinCosHuge( XBits, S, C );
+            return;
+        }
+        SinCosOutside( X, XBits, S, C );
         return;
     }
-    Both( XBits, ReduceMedium<2>( X ), S, C );
+    if ( TESK_TRIG_UNLIKELY( ( XBits & 0x7FFFFFFFu ) < QuarterPiBits ) )
+    {
+        Both<true>( XBits, SmallBoth( ToDouble( X ) ), S, C );
+        return;
+    }
+    Both<true>( XBits, BothOf( ReduceMedium<2>( X ) ), S, C );
 }
 
 } // namespace tesk
