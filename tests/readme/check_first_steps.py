@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+import setup_tools
+
 PREFIX = "/opt/tesk_core"
 
 
@@ -64,12 +66,13 @@ def main():
     prefix = os.path.join(work, "prefix")
     ran = []
     commands = []
+    env = setup_tools.environment(work)
     for kind, step in steps(readme):
         with tempfile.TemporaryDirectory() as game_dir:
             script, expected = (step, None) if kind == "line" else step
             script = script.replace(PREFIX, prefix).replace("/tmp/game", game_dir)
             result = subprocess.run(["bash", "-euo", "pipefail", "-c", script], cwd=tree, stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=1800)
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env, timeout=1800)
         output = result.stdout.decode(errors="replace")
         what = step if kind == "line" else "the block printing %r" % expected
         if result.returncode != 0 or (expected and expected not in output):

@@ -10,6 +10,8 @@ select at least one test case.
 
 A block whose last line ends in "# prints: TEXT" runs whole, as one bash script with
 build/PRESET replaced and /tmp/game replaced by a fresh directory, and must print TEXT.
+
+Everything runs without make on PATH, as after scripts/setup.sh on a fresh Debian 12.
 """
 import os
 import re
@@ -17,6 +19,8 @@ import shlex
 import subprocess
 import sys
 import tempfile
+
+import setup_tools
 
 
 def commands(readme, preset):
@@ -53,10 +57,12 @@ def main():
     # must fail here).
     build_dir = os.path.relpath(build_dir, source_dir)
     ran = 0
+    stubs = tempfile.TemporaryDirectory()
+    env = setup_tools.environment(stubs.name)
     for command in commands(readme, preset):
         argv = [part.replace("build/%s" % preset, build_dir) for part in shlex.split(command)]
         result = subprocess.run(argv, cwd=source_dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL, timeout=600)
+                                stdin=subprocess.DEVNULL, env=env, timeout=600)
         expected = 0
         if "--list-tests" in argv:
             listed = re.search(rb"\n(\d+) test cases", result.stdout)
@@ -74,7 +80,7 @@ def main():
         with tempfile.TemporaryDirectory() as game_dir:
             text = script.replace("build/%s" % preset, build_dir).replace("/tmp/game", game_dir)
             result = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=source_dir, stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=600)
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env, timeout=600)
         output = result.stdout.decode(errors="replace")
         if result.returncode != 0 or expected not in output:
             sys.exit("FAIL: the block\n%s\nexited with %d and printed\n%s\nexpected: %s" %
