@@ -305,6 +305,21 @@ inline void DivideQuaternion( const float* Q, float Length, float* Result ) noex
 #endif
 }
 
+// The three floats of V divided by Length (three divisions, one instruction; the fourth lane
+// divides a zero).
+inline void DivideVector3( const float* V, float Length, float* Result ) noexcept
+{
+    const float32x4_t v = { V[0], V[1], V[2], 0.0f };
+#if defined( __clang__ )
+    // The division itself, as in DivideQuaternion.
+    float32x4_t Quotient;
+    __asm__( "fdiv %0.4s, %1.4s, %2.4s" : "=w"( Quotient ) : "w"( v ), "w"( vdupq_n_f32( Length ) ) );
+    Store3( Result, Quotient );
+#else
+    Store3( Result, v / vdupq_n_f32( Length ) );
+#endif
+}
+
 // The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s.
 inline void RotationMatrix( const float* Q, float* Result ) noexcept
 {
