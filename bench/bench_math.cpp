@@ -49,13 +49,15 @@ inline void Opaque( T& Value )
 }
 
 // Arrays placed at different offsets modulo 4 KiB: arrays allocated back to back can alias
-// in the cache's address bits and add noise of +-30% to throughput loops.
+// in the cache's address bits and add noise of +-30% to throughput loops. Each block starts on
+// a 4 KiB boundary, so that the offsets do not depend on what the heap held before (which
+// differs between the builds of one program).
 template <typename T>
 T* NewArray( int Count )
 {
     static int Slot = 0;
     const std::size_t Offset = static_cast<std::size_t>( ( Slot++ % 7 ) * 576 + 64 );
-    void* Block = std::aligned_alloc( 64, ( ( sizeof( T ) * Count + Offset ) / 64 + 1 ) * 64 );
+    void* Block = std::aligned_alloc( 4096, ( ( sizeof( T ) * Count + Offset ) / 4096 + 1 ) * 4096 );
     if ( Block == nullptr )
     {
         std::abort();
