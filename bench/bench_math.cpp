@@ -49,13 +49,15 @@ inline void Opaque( T& Value )
 }
 
 // Arrays placed at different offsets modulo 4 KiB: arrays allocated back to back can alias
-// in the cache's address bits and add noise of +-30% to throughput loops.
+// in the cache's address bits and add noise of +-30% to throughput loops. Each block starts on
+// a 4 KiB boundary, so that the offsets do not depend on what the heap held before (which
+// differs between the builds of one program).
 template <typename T>
 T* NewArray( int Count )
 {
     static int Slot = 0;
     const std::size_t Offset = static_cast<std::size_t>( ( Slot++ % 7 ) * 576 + 64 );
-    void* Block = std::aligned_alloc( 64, ( ( sizeof( T ) * Count + Offset ) / 64 + 1 ) * 64 );
+    void* Block = std::aligned_alloc( 4096, ( ( sizeof( T ) * Count + Offset ) / 4096 + 1 ) * 4096 );
     if ( Block == nullptr )
     {
         std::abort();
@@ -194,18 +196,23 @@ void Throughput( benchmark::State& State, Out* Results, Op Operation )
     benchmark::DoNotOptimize( Results );
 }
 
-// Value = Step( Value ), sixteen times per iteration.
+// Value = Step( Value ), sixteen times per iteration. The chain runs in a local whose address
+// is never taken, as a game's own chain of locals would: the hidden Value lives in memory, and a
+// chain through it would add a store and a reload (with its store forwarding) to every step,
+// more for a result stored whole and read in part than for one stored component by component.
 template <typename T, typename Step>
 void Latency( benchmark::State& State, T Value, Step Advance )
 {
     Opaque( Value );
+    T Chain = Value;
     for ( auto _ : State )
     {
         for ( int k = 0; k < 16; ++k )
         {
-            Value = Advance( Value );
+            Chain = Advance( Chain );
         }
     }
+    Value = Chain;
     Opaque( Value );
     SetTimePerOperation( State, 16 );
 }
@@ -253,6 +260,12 @@ void RegisterMatrix4()
     Eigen::Vector4f* EOutV = NewArray<Eigen::Vector4f>( N );
     float* OutF = NewArray<float>( N );
     bool* OutB = NewArray<bool>( N );
+    glm::vec3* GP = ConvertArray<glm::vec3>( O.V3 );
+    Eigen::Vector3f* EP = ConvertArray<Eigen::Vector3f>( O.V3 );
+    Eigen::Affine3f* EAffine = ConvertArray<Eigen::Affine3f>( O.A4 );
+    CVector3f* OutP = NewArray<CVector3f>( N );
+    glm::vec3* GOutP = NewArray<glm::vec3>( N );
+    Eigen::Vector3f* EOutP = NewArray<Eigen::Vector3f>( N );
     const float* S = O.S;
 
     // Products.
@@ -349,6 +362,42 @@ void RegisterMatrix4()
                   LatencyWith<EMat4>( St, Convert<EMat4>( CMatrix4f( O.A3[0] ) ), EV[0],
                                       []( const EMat4& K, const Eigen::Vector4f& V ) -> Eigen::Vector4f
                                       { return K * V; } );
+              } );
+
+    // A point through a transform (w = 1, no divide): glm's product with ( P, 1 ) cut to its
+    // x, y, z, and Eigen's affine transform (the same 16 floats as an Affine3f), as their users
+    // write it.
+    Register( "mat4_transform_point", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutP, [=]( int i ) { return O.A4[i].CalcTransformedPoint( O.V3[i] ); } ); } );
+    Register( "mat4_transform_point", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutP, [=]( int i ) { return glm::vec3( GA[i] * glm::vec4( GP[i], 1.0f ) ); } ); } );
+    Register( "mat4_transform_point", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { InPlace( St, [=]( int i ) { EOutP[i].noalias() = EAffine[i] * EP[i]; } ); } );
+    // A rotation and a translation as the constant transform: the chain's points stay bounded.
+    const CMatrix4f Rigid = CMatrix4f::BuildTransform( O.W3[0], CMatrix4f( O.A3[0] ), 1.0f );
+    Register( "mat4_transform_point", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<CMatrix4f>( St, Rigid, O.V3[0],
+                                          []( const CMatrix4f& K, const CVector3f& P )
+                                          { return K.CalcTransformedPoint( P ); } );
+              } );
+    Register( "mat4_transform_point", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<GMat4>( St, Convert<GMat4>( Rigid ), GP[0],
+                                      []( const GMat4& K, const glm::vec3& P )
+                                      { return glm::vec3( K * glm::vec4( P, 1.0f ) ); } );
+              } );
+    Register( "mat4_transform_point", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<Eigen::Affine3f>(
+                      St, Convert<Eigen::Affine3f>( Rigid ), EP[0],
+                      []( const Eigen::Affine3f& K, const Eigen::Vector3f& P ) -> Eigen::Vector3f { return K * P; } );
               } );
 
     Register( "mat4_scale", "throughput", "tesk",
@@ -695,6 +744,129 @@ void RegisterMatrix3()
                                       []( const EMat3& K, const Eigen::Vector3f& V ) -> Eigen::Vector3f
                                       { return K * V; } );
               } );
+
+    // glm's and Eigen's closed forms: like ours, the cofactors, one division and nine products.
+    Register( "mat3_inverse", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, Out, [=]( int i ) { return CalcInverse( O.A3[i] ); } ); } );
+    Register( "mat3_inverse", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, GOut, [=]( int i ) { return glm::inverse( GA[i] ); } ); } );
+    Register( "mat3_inverse", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOut[i] = EA[i].inverse(); } ); } );
+    Register( "mat3_inverse", "latency", "tesk",
+              [=]( benchmark::State& St )
+              { Latency( St, O.A3[0], []( const CMatrix3f& M ) { return CalcInverse( M ); } ); } );
+    Register( "mat3_inverse", "latency", "glm",
+              [=]( benchmark::State& St )
+              { Latency( St, GA[0], []( const GMat3& M ) { return glm::inverse( M ); } ); } );
+    Register( "mat3_inverse", "latency", "eigen",
+              [=]( benchmark::State& St )
+              { Latency( St, EA[0], []( const EMat3& M ) -> EMat3 { return M.inverse(); } ); } );
+}
+
+// The vector operations of everyday game code. glm's normalize multiplies by 1 / sqrt of the
+// squared length and has no test for zero; Eigen's normalized divides by the norm where the
+// squared norm is positive; ours divides by the length where it is not zero. glm's mix is
+// A (1 - T) + B T; Eigen's users write the lerp as ours is written, A + (B - A) T.
+void RegisterVector()
+{
+    const SOperands& O = Operands();
+    glm::vec3* GV = ConvertArray<glm::vec3>( O.V3 );
+    glm::vec3* GW = ConvertArray<glm::vec3>( O.W3 );
+    Eigen::Vector3f* EV = ConvertArray<Eigen::Vector3f>( O.V3 );
+    Eigen::Vector3f* EW = ConvertArray<Eigen::Vector3f>( O.W3 );
+    CVector3f* OutV = NewArray<CVector3f>( N );
+    glm::vec3* GOutV = NewArray<glm::vec3>( N );
+    Eigen::Vector3f* EOutV = NewArray<Eigen::Vector3f>( N );
+    float* OutF = NewArray<float>( N );
+    const float* T = O.S;
+
+    Register( "vec3_normalize", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutV, [=]( int i ) { return O.V3[i].CalcNormalized(); } ); } );
+    Register( "vec3_normalize", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutV, [=]( int i ) { return glm::normalize( GV[i] ); } ); } );
+    Register( "vec3_normalize", "throughput", "eigen",
+              [=]( benchmark::State& St ) { InPlace( St, [=]( int i ) { EOutV[i] = EV[i].normalized(); } ); } );
+    // Each step normalises the previous result (unit length after the first): the chain runs
+    // through the squared length, its root and the division.
+    Register( "vec3_normalize", "latency", "tesk",
+              [=]( benchmark::State& St )
+              { Latency( St, O.V3[0], []( const CVector3f& V ) { return V.CalcNormalized(); } ); } );
+    Register( "vec3_normalize", "latency", "glm",
+              [=]( benchmark::State& St )
+              { Latency( St, GV[0], []( const glm::vec3& V ) { return glm::normalize( V ); } ); } );
+    Register( "vec3_normalize", "latency", "eigen",
+              [=]( benchmark::State& St )
+              { Latency( St, EV[0], []( const Eigen::Vector3f& V ) -> Eigen::Vector3f { return V.normalized(); } ); } );
+
+    Register( "vec3_length", "throughput", "tesk",
+              [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return O.V3[i].CalcLength(); } ); } );
+    Register( "vec3_length", "throughput", "glm",
+              [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return glm::length( GV[i] ); } ); } );
+    Register( "vec3_length", "throughput", "eigen",
+              [=]( benchmark::State& St ) { Throughput( St, OutF, [=]( int i ) { return EV[i].norm(); } ); } );
+    // The length becomes the next vector's x beside a constant y and z; it grows like the
+    // square root of the number of steps and stays far from overflow.
+    Register( "vec3_length", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<CVector3f>( St, O.V3[0], 1.0f,
+                                          []( const CVector3f& K, float L )
+                                          { return CVector3f( L, K.y, K.z ).CalcLength(); } );
+              } );
+    Register( "vec3_length", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<glm::vec3>( St, GV[0], 1.0f,
+                                          []( const glm::vec3& K, float L )
+                                          { return glm::length( glm::vec3( L, K.y, K.z ) ); } );
+              } );
+    Register( "vec3_length", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<Eigen::Vector3f>( St, EV[0], 1.0f,
+                                                []( const Eigen::Vector3f& K, float L )
+                                                { return Eigen::Vector3f( L, K.y(), K.z() ).norm(); } );
+              } );
+
+    Register( "vec3_lerp", "throughput", "tesk",
+              [=]( benchmark::State& St )
+              { Throughput( St, OutV, [=]( int i ) { return Lerp( O.V3[i], O.W3[i], T[i] ); } ); } );
+    Register( "vec3_lerp", "throughput", "glm",
+              [=]( benchmark::State& St )
+              { Throughput( St, GOutV, [=]( int i ) { return glm::mix( GV[i], GW[i], T[i] ); } ); } );
+    Register( "vec3_lerp", "throughput", "eigen",
+              [=]( benchmark::State& St )
+              { InPlace( St, [=]( int i ) { EOutV[i] = EV[i] + ( EW[i] - EV[i] ) * T[i]; } ); } );
+    // A value eased towards a fixed target, Value = Lerp( Value, Target, T ), as a game smooths
+    // a camera or a position; T is hidden with the target.
+    struct STarget
+    {
+        CVector3f B;
+        float T;
+    };
+    const STarget Target{ O.W3[0], T[0] };
+    Register( "vec3_lerp", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<STarget>( St, Target, O.V3[0],
+                                        []( const STarget& K, const CVector3f& V ) { return Lerp( V, K.B, K.T ); } );
+              } );
+    Register( "vec3_lerp", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<STarget>( St, Target, GV[0],
+                                        []( const STarget& K, const glm::vec3& V )
+                                        { return glm::mix( V, ToGlm( K.B ), K.T ); } );
+              } );
+    Register( "vec3_lerp", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<STarget>( St, Target, EV[0],
+                                        []( const STarget& K, const Eigen::Vector3f& V ) -> Eigen::Vector3f
+                                        { return V + ( ToEigen( K.B ) - V ) * K.T; } );
+              } );
 }
 
 void RegisterQuaternion()
@@ -898,6 +1070,39 @@ void RegisterInterpolation()
                            } );
               } );
 
+    // As Slerp's chain: T from the previous result.
+    Register( "quat_nlerp", "latency", "tesk",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<CQuaternion>( St, O.P[0], O.Q[0],
+                                            [=]( const CQuaternion& K, const CQuaternion& Q )
+                                            { return Nlerp( O.Q[1], K, Q.vec4.x * 0.25f + 0.5f ); } );
+              } );
+    Register( "quat_nlerp", "latency", "glm",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<glm::quat>( St, GP[0], GQ[0],
+                                          [=]( const glm::quat& K, const glm::quat& Q )
+                                          {
+                                              const glm::quat B = glm::dot( GQ[1], K ) < 0.0f ? -K : K;
+                                              return glm::normalize( glm::lerp( GQ[1], B, Q.x * 0.25f + 0.5f ) );
+                                          } );
+              } );
+    Register( "quat_nlerp", "latency", "eigen",
+              [=]( benchmark::State& St )
+              {
+                  LatencyWith<Eigen::Quaternionf>(
+                      St, EP[0], EQ[0],
+                      [=]( const Eigen::Quaternionf& K, const Eigen::Quaternionf& Q ) -> Eigen::Quaternionf
+                      {
+                          const float u = Q.x() * 0.25f + 0.5f;
+                          const float t = EQ[1].dot( K ) < 0.0f ? -u : u;
+                          Eigen::Quaternionf R;
+                          R.coeffs() = ( EQ[1].coeffs() * ( 1.0f - u ) + K.coeffs() * t ).normalized();
+                          return R;
+                      } );
+              } );
+
     Register( "quat_from_mat3", "throughput", "tesk",
               [=]( benchmark::State& St )
               { Throughput( St, OutQ, [=]( int i ) { return CQuaternion::FromRotationMatrix( O.A3[i] ); } ); } );
@@ -975,6 +1180,7 @@ int main( int ArgumentCount, char** Arguments )
     RegisterDispatch();
     RegisterTransforms();
     RegisterMatrix3();
+    RegisterVector();
     RegisterQuaternion();
     RegisterInterpolation();
     RegisterRandom();

@@ -32,6 +32,7 @@ END = "<!-- results end -->"
 OPERATIONS = [
     ("mat4_mul", "CMatrix4f * CMatrix4f"),
     ("mat4_vec", "CMatrix4f * CVector4f"),
+    ("mat4_transform_point", "CMatrix4f::CalcTransformedPoint"),
     ("mat4_scale", "CMatrix4f * float"),
     ("mat4_transpose", "CMatrix4f::CalcTranspose"),
     ("mat4_determinant", "CalcDeterminant"),
@@ -42,6 +43,10 @@ OPERATIONS = [
     ("mat4_almost_equal", "AlmostEqual( CMatrix4f, CMatrix4f )"),
     ("mat3_mul", "CMatrix3f * CMatrix3f"),
     ("mat3_vec", "CMatrix3f * CVector3f"),
+    ("mat3_inverse", "CalcInverse( CMatrix3f )"),
+    ("vec3_normalize", "CVector3f::CalcNormalized"),
+    ("vec3_length", "CVector3f::CalcLength"),
+    ("vec3_lerp", "Lerp( CVector3f, CVector3f, float )"),
     ("quat_to_mat3", "CQuaternion::CalcRotationMatrix"),
     ("quat_mul", "CQuaternion * CQuaternion"),
     ("quat_rotate", "CQuaternion::CalcRotatedVector"),

@@ -711,6 +711,7 @@ struct SPath
     void ( *Nlerp )( const float*, const float*, float, float* ) noexcept;
     void ( *TransformPoint4x4 )( const float*, const float*, float* ) noexcept;
     void ( *TransformDirection4x4 )( const float*, const float*, float* ) noexcept;
+    void ( *DivideVector3 )( const float*, float, float* ) noexcept;
 };
 
 #define TESK_PATH( Name, Space )                                                                                       \
@@ -719,7 +720,8 @@ struct SPath
         Name, Space::Multiply4x4, Space::Multiply4x4Vector, Space::Multiply4x4Scalar, Space::Transpose4x4,             \
             Space::BuildTransform4x4, Space::BuildTransform4x4, Space::Determinant4x4, Space::Inverse4x4,              \
             Space::AlmostEqual4x4, Space::Multiply3x3, Space::QuaternionProduct, Space::DivideQuaternion,              \
-            Space::RotationMatrix, Space::Nlerp, Space::TransformPoint4x4, Space::TransformDirection4x4                \
+            Space::RotationMatrix, Space::Nlerp, Space::TransformPoint4x4, Space::TransformDirection4x4,               \
+            Space::DivideVector3                                                                                       \
     }
 
 // The scalar forms first: each other path is held to them.
@@ -740,7 +742,7 @@ std::vector<SPath> Paths()
     {
         Found.push_back( SPath{ "avx", tesk::avx::Multiply4x4, nullptr, tesk::avx::Multiply4x4Scalar, nullptr, nullptr,
                                 nullptr, tesk::avx::Determinant4x4, tesk::avx::Inverse4x4, tesk::avx::AlmostEqual4x4,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr } );
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr } );
     }
     else
     {
@@ -760,7 +762,7 @@ public:
               { "Multiply4x4", "Multiply4x4Vector", "Multiply4x4Scalar", "Transpose4x4",
                 "BuildTransform4x4( T, R, S[3] )", "BuildTransform4x4( T, R, s )", "Determinant4x4", "Inverse4x4",
                 "AlmostEqual4x4", "Multiply3x3", "QuaternionProduct", "DivideQuaternion", "RotationMatrix", "Nlerp",
-                "TransformPoint4x4", "TransformDirection4x4" } )
+                "TransformPoint4x4", "TransformDirection4x4", "DivideVector3" } )
         {
             m_Checks.emplace_back( std::string( Name ) + " [" + Path.Name + "]" );
         }
@@ -913,6 +915,26 @@ public:
             IsScalar ? RefTransform4( A, V, 0.0f, Expected ) : Scalar.TransformDirection4x4( A, V, Expected );
             m_Path.TransformDirection4x4( A, V, Actual );
             Check( 3, PointInputs, 2 );
+        }
+        ++k;
+        if ( m_Path.DivideVector3 )
+        {
+            const float* const Inputs[] = { V };
+            if ( IsScalar )
+            {
+                for ( int i = 0; i < 3; ++i )
+                {
+                    Expected[i] = V[i] / s;
+                }
+            }
+            else
+            {
+                Scalar.DivideVector3( V, s, Expected );
+            }
+            m_Path.DivideVector3( V, s, Actual );
+            // V whole: the divisor s is its first float.
+            const int VectorSize[] = { 4 };
+            m_Checks[static_cast<std::size_t>( k )].Compare( Expected, Actual, 3, Inputs, VectorSize, 1 );
         }
     }
 

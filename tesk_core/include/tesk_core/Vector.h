@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tesk_core/impl/Config.h"
+#include "tesk_core/impl/Kernels.h"
 
 #include <cmath>
 
@@ -49,7 +50,11 @@ public:
         {
             return CVector3f( 0.0f, 0.0f, 0.0f );
         }
-        return CVector3f( tesk::Quotient( x, Length ), tesk::Quotient( y, Length ), tesk::Quotient( z, Length ) );
+        // The three divisions in one instruction where the kernels have one.
+        CVector3f Result;
+        tesk::kernels::DivideVector3( reinterpret_cast<const float*>( this ), Length,
+                                      reinterpret_cast<float*>( &Result ) );
+        return Result;
     }
 
     // Component by component: x = x + W.x, and so on.

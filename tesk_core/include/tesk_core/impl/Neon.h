@@ -297,11 +297,26 @@ inline void DivideQuaternion( const float* Q, float Length, float* Result ) noex
 #if defined( __clang__ )
     // The division itself: under -freciprocal-math clang multiplies by 1 / Length instead, even
     // in this region.
-    float32x4_t Quotient;
-    __asm__( "fdiv %0.4s, %1.4s, %2.4s" : "=w"( Quotient ) : "w"( vld1q_f32( Q ) ), "w"( vdupq_n_f32( Length ) ) );
-    vst1q_f32( Result, Quotient );
+    float32x4_t Quotients;
+    __asm__( "fdiv %0.4s, %1.4s, %2.4s" : "=w"( Quotients ) : "w"( vld1q_f32( Q ) ), "w"( vdupq_n_f32( Length ) ) );
+    vst1q_f32( Result, Quotients );
 #else
     vst1q_f32( Result, vld1q_f32( Q ) / vdupq_n_f32( Length ) );
+#endif
+}
+
+// The three floats of V divided by Length (three divisions, one instruction; the fourth lane
+// divides a zero).
+inline void DivideVector3( const float* V, float Length, float* Result ) noexcept
+{
+    const float32x4_t v = { V[0], V[1], V[2], 0.0f };
+#if defined( __clang__ )
+    // The division itself, as in DivideQuaternion.
+    float32x4_t Quotients;
+    __asm__( "fdiv %0.4s, %1.4s, %2.4s" : "=w"( Quotients ) : "w"( v ), "w"( vdupq_n_f32( Length ) ) );
+    Store3( Result, Quotients );
+#else
+    Store3( Result, v / vdupq_n_f32( Length ) );
 #endif
 }
 

@@ -224,6 +224,15 @@ inline void DivideQuaternion( const float* q, float Length, float* Result ) noex
     }
 }
 
+// The three components of v divided by Length (a division each, not a reciprocal).
+inline void DivideVector3( const float* v, float Length, float* Result ) noexcept
+{
+    for ( int i = 0; i < 3; ++i )
+    {
+        Result[i] = tesk::Quotient( v[i], Length );
+    }
+}
+
 // The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s.
 inline void RotationMatrix( const float* q, float* m ) noexcept
 {

@@ -390,6 +390,13 @@ inline void DivideQuaternion( const float* Q, float Length, float* Result ) noex
     Store( Result, Load( Q ) / Splat( Length ) );
 }
 
+// The three floats of V divided by Length (three divisions, one instruction; the fourth lane
+// divides a zero).
+inline void DivideVector3( const float* V, float Length, float* Result ) noexcept
+{
+    Store3( Result, F32x4{ V[0], V[1], V[2], 0.0f } / Splat( Length ) );
+}
+
 // The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s:
 //   diagonal  1 - 2 (y y + z z), 1 - 2 (x x + z z), 1 - 2 (x x + y y)
 //   m1, m5, m6 = 2 (x y + w z), 2 (y z + w x), 2 (x z + w y)

@@ -481,6 +481,15 @@ inline void DivideQuaternion( const float* Q, float Length, float* Result ) noex
     _mm_storeu_ps( Result, Div( _mm_setr_ps( Q[0], Q[1], Q[2], Q[3] ), _mm_set1_ps( Length ) ) );
 }
 
+// The three floats of V divided by Length (three divisions, one instruction; the fourth lane
+// divides a zero), read component by component as in DivideQuaternion and stored the same way:
+// a chain that reads one component of the result takes it from the register, not back through
+// a store of two.
+inline void DivideVector3( const float* V, float Length, float* Result ) noexcept
+{
+    Store3( Result, Div( _mm_setr_ps( V[0], V[1], V[2], 0.0f ), _mm_set1_ps( Length ) ) );
+}
+
 // The rotation matrix of (x, y, z, w), column by column, each "2 (a + b)" formed as s + s:
 //   diagonal  1 - 2 (y y + z z), 1 - 2 (x x + z z), 1 - 2 (x x + y y)
 //   m1, m5, m6 = 2 (x y + w z), 2 (y z + w x), 2 (x z + w y)
