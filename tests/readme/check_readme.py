@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the README's example commands that use a build, so that they stay true.
 
-Usage: check_readme.py README SOURCE_DIR PRESET BUILD_DIR
+Usage: check_readme.py [--no-game-builds] README SOURCE_DIR PRESET BUILD_DIR
 
 Lines of ```sh blocks that start with build/PRESET/, cmake/wine-run.sh build/PRESET/ or
 node build/PRESET/ run from SOURCE_DIR with build/PRESET replaced by BUILD_DIR as a path relative to SOURCE_DIR. A
@@ -9,7 +9,9 @@ listing exits with the number of test cases it lists; everything else must exit 
 select at least one test case.
 
 A block whose last line ends in "# prints: TEXT" runs whole, as one bash script with
-build/PRESET replaced and /tmp/game replaced by a fresh directory, and must print TEXT.
+build/PRESET replaced and /tmp/game replaced by a fresh directory, and must print TEXT
+(with --no-game-builds, not a block that configures a game with `cmake -S`: a sanitizer
+build's library, which a plain game cannot link).
 
 Everything runs without make on PATH, as after scripts/setup.sh on a fresh Debian 12.
 """
@@ -52,7 +54,9 @@ def scripts(readme, preset):
 
 
 def main():
-    readme, source_dir, preset, build_dir = sys.argv[1:]
+    arguments = sys.argv[1:]
+    game_builds = "--no-game-builds" not in arguments
+    readme, source_dir, preset, build_dir = [a for a in arguments if a != "--no-game-builds"]
     # Relative, as a reader types it from the checkout (a path that works only when absolute
     # must fail here).
     build_dir = os.path.relpath(build_dir, source_dir)
@@ -77,6 +81,9 @@ def main():
         print("ok: %s" % command)
         ran += 1
     for script, expected in scripts(readme, preset):
+        if not game_builds and re.search(r"^cmake -S ", script, re.M):
+            print("skipped: the block printing %r (a game against a sanitizer build)" % expected)
+            continue
         with tempfile.TemporaryDirectory() as game_dir:
             text = script.replace("build/%s" % preset, build_dir).replace("/tmp/game", game_dir)
             result = subprocess.run(["bash", "-euo", "pipefail", "-c", text], cwd=source_dir, stdout=subprocess.PIPE,
