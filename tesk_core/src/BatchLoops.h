@@ -103,18 +103,19 @@ inline void MultiplyArrays( const CMatrix4f* A, const CMatrix4f* B, CMatrix4f* O
     MultiplyArraysPass<false, Multiply>( A, B, Out, Count );
 }
 
-// M copied once where it is not in Out; otherwise read anew for each element, as the plain
-// loop reads it.
-template <bool InMemory, Product4x4 Multiply>
-inline void MultiplyByMatrixPass( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out, std::size_t Count ) noexcept
+// Out[i] = M B[i] for B's elements, CMatrix4f or CVector4f (N floats each). M is copied once
+// where it is not in Out; otherwise read anew for each element, as the plain loop reads it.
+template <bool InMemory, Product4x4 Multiply, typename TElement>
+inline void ByMatrixPass( const CMatrix4f& M, const TElement* B, TElement* Out, std::size_t Count ) noexcept
 {
+    constexpr std::size_t N = sizeof( TElement ) / sizeof( float );
     if ( Overlap( &M, sizeof M, Out, Count * sizeof *Out ) )
     {
         for ( std::size_t i = 0; i < Count; ++i )
         {
             const SFloats<16> Left = *reinterpret_cast<const SFloats<16>*>( &M );
-            const SFloats<16> b =
-                *reinterpret_cast<const SFloats<16>*>( reinterpret_cast<const unsigned char*>( B ) + i * sizeof *B );
+            const SFloats<N> b =
+                *reinterpret_cast<const SFloats<N>*>( reinterpret_cast<const unsigned char*>( B ) + i * sizeof *B );
             Keep<KeepCopiesOfOverlaps>( Left );
             Keep<KeepCopiesOfOverlaps>( b );
             Multiply( Left.v, b.v, Result( Out, i, sizeof *Out ) );
@@ -124,59 +125,24 @@ inline void MultiplyByMatrixPass( const CMatrix4f& M, const CMatrix4f* B, CMatri
     const SFloats<16> Left = *reinterpret_cast<const SFloats<16>*>( &M );
     for ( std::size_t i = 0; i < Count; ++i )
     {
-        const SFloats<16> b =
-            *reinterpret_cast<const SFloats<16>*>( reinterpret_cast<const unsigned char*>( B ) + i * sizeof *B );
+        const SFloats<N> b =
+            *reinterpret_cast<const SFloats<N>*>( reinterpret_cast<const unsigned char*>( B ) + i * sizeof *B );
         Keep<InMemory>( b );
         Multiply( Left.v, b.v, Result( Out, i, sizeof *Out ) );
     }
 }
 
-template <Product4x4 Multiply>
-inline void MultiplyByMatrix( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out, std::size_t Count ) noexcept
+// Multiply( M, B, Out, Count ) with the 4x4 product, Transform( M, V, Out, Count ) with the
+// matrix times vector.
+template <Product4x4 Multiply, typename TElement>
+inline void ByMatrix( const CMatrix4f& M, const TElement* B, TElement* Out, std::size_t Count ) noexcept
 {
     if ( SharesMemory( Out, B, Count, sizeof *B ) )
     {
-        MultiplyByMatrixPass<KeepCopiesOfOverlaps, Multiply>( M, B, Out, Count );
+        ByMatrixPass<KeepCopiesOfOverlaps, Multiply>( M, B, Out, Count );
         return;
     }
-    MultiplyByMatrixPass<false, Multiply>( M, B, Out, Count );
-}
-
-template <bool InMemory, Product4x4 Multiply>
-inline void TransformPass( const CMatrix4f& M, const CVector4f* V, CVector4f* Out, std::size_t Count ) noexcept
-{
-    if ( Overlap( &M, sizeof M, Out, Count * sizeof *Out ) )
-    {
-        for ( std::size_t i = 0; i < Count; ++i )
-        {
-            const SFloats<16> Left = *reinterpret_cast<const SFloats<16>*>( &M );
-            const SFloats<4> v =
-                *reinterpret_cast<const SFloats<4>*>( reinterpret_cast<const unsigned char*>( V ) + i * sizeof *V );
-            Keep<KeepCopiesOfOverlaps>( Left );
-            Keep<KeepCopiesOfOverlaps>( v );
-            Multiply( Left.v, v.v, Result( Out, i, sizeof *Out ) );
-        }
-        return;
-    }
-    const SFloats<16> Left = *reinterpret_cast<const SFloats<16>*>( &M );
-    for ( std::size_t i = 0; i < Count; ++i )
-    {
-        const SFloats<4> v =
-            *reinterpret_cast<const SFloats<4>*>( reinterpret_cast<const unsigned char*>( V ) + i * sizeof *V );
-        Keep<InMemory>( v );
-        Multiply( Left.v, v.v, Result( Out, i, sizeof *Out ) );
-    }
-}
-
-template <Product4x4 Multiply>
-inline void Transform( const CMatrix4f& M, const CVector4f* V, CVector4f* Out, std::size_t Count ) noexcept
-{
-    if ( SharesMemory( Out, V, Count, sizeof *V ) )
-    {
-        TransformPass<KeepCopiesOfOverlaps, Multiply>( M, V, Out, Count );
-        return;
-    }
-    TransformPass<false, Multiply>( M, V, Out, Count );
+    ByMatrixPass<false, Multiply>( M, B, Out, Count );
 }
 
 template <bool InMemory, Inverse4x4 Invert>

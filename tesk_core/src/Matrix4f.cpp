@@ -69,13 +69,13 @@ TESK_FLATTEN inline void BaselineMultiplyArrays( const CMatrix4f* A, const CMatr
 TESK_FLATTEN inline void BaselineMultiplyByMatrix( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out,
                                                    std::size_t Count ) noexcept
 {
-    tesk::batch::MultiplyByMatrix<tesk::kernels::Multiply4x4>( M, B, Out, Count );
+    tesk::batch::ByMatrix<tesk::kernels::Multiply4x4>( M, B, Out, Count );
 }
 
 TESK_FLATTEN inline void BaselineTransform( const CMatrix4f& M, const CVector4f* V, CVector4f* Out,
                                             std::size_t Count ) noexcept
 {
-    tesk::batch::Transform<tesk::kernels::Multiply4x4Vector>( M, V, Out, Count );
+    tesk::batch::ByMatrix<tesk::kernels::Multiply4x4Vector>( M, V, Out, Count );
 }
 
 TESK_FLATTEN inline void BaselineInvert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept

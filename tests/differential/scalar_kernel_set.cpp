@@ -59,12 +59,12 @@ TESK_FLATTEN void MultiplyArrays( const CMatrix4f* A, const CMatrix4f* B, CMatri
 
 TESK_FLATTEN void MultiplyByMatrix( const CMatrix4f& M, const CMatrix4f* B, CMatrix4f* Out, std::size_t Count ) noexcept
 {
-    tesk::batch::MultiplyByMatrix<tesk::scalar::Multiply4x4>( M, B, Out, Count );
+    tesk::batch::ByMatrix<tesk::scalar::Multiply4x4>( M, B, Out, Count );
 }
 
 TESK_FLATTEN void Transform( const CMatrix4f& M, const CVector4f* V, CVector4f* Out, std::size_t Count ) noexcept
 {
-    tesk::batch::Transform<tesk::scalar::Multiply4x4Vector>( M, V, Out, Count );
+    tesk::batch::ByMatrix<tesk::scalar::Multiply4x4Vector>( M, V, Out, Count );
 }
 
 TESK_FLATTEN void Invert( const CMatrix4f* M, CMatrix4f* Out, std::size_t Count ) noexcept
