@@ -12,9 +12,10 @@
 # benchmark program, e.g. --benchmark_filter=mat4_.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 scripts/setup.sh bench
 cpu=${TESK_BENCH_CPU:-2}
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 rounds=${TESK_BENCH_ROUNDS:-15}
 min_time=${TESK_BENCH_MIN_TIME:-0.1}
 for preset in bench bench-sse2 bench-ipo; do
@@ -34,7 +35,7 @@ for preset in bench bench-sse2 bench-ipo; do
         fi
     done
 done
-machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu; load average (1, 5, 15 minutes) $load_before at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end, $(date -u +%Y-%m-%d)"
+machine="$(bench_machine "$cpu" "$load_before"), $(date -u +%Y-%m-%d)"
 compiler="$(g++ --version | head -n 1), -O2 (Release), -march=x86-64; glm $(sed -n 's/^#define GLM_VERSION_MESSAGE[[:space:]]*"GLM: version \(.*\)"/\1/p' /usr/include/glm/detail/setup.hpp) with GLM_FORCE_INLINE, Eigen $(sed -n 's/^#define EIGEN_\(WORLD\|MAJOR\|MINOR\)_VERSION \([0-9]*\)/\2/p' /usr/include/eigen3/Eigen/src/Core/util/Macros.h | paste -sd.) with SSE2"
 python3 bench/report.py --o2 build/bench/bench-round-*.json --sse2 build/bench-sse2/bench-round-*.json \
     --ipo build/bench-ipo/bench-round-*.json --glm-default build/bench/glm-default/bench-round-*.json \

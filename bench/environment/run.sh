@@ -8,22 +8,15 @@
 # (default 31), rounds per run (each times every case once; the medians are reported).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/common.sh
 cpu=${TESK_BENCH_CPU:-2}
 rounds=${TESK_BENCH_ROUNDS:-31}
 
-build() {
-    local name=$1
-    shift
-    cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_TEST_PROGRAM=OFF -DTESK_BUILD_LAUNCHER=OFF -DTESK_INSTALL=OFF \
-        -DTESK_BUILD_ENVIRONMENT_BENCHMARK=ON "$@" >/dev/null
-    cmake --build "build/$name" --target tesk_core_environment_bench
-}
-build bench-environment-gcc -DCMAKE_CXX_COMPILER=g++
-build bench-environment-clang -DCMAKE_CXX_COMPILER=clang++
-build bench-environment-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+bench_build bench-environment-gcc TESK_BUILD_ENVIRONMENT_BENCHMARK tesk_core_environment_bench -DCMAKE_CXX_COMPILER=g++
+bench_build bench-environment-clang TESK_BUILD_ENVIRONMENT_BENCHMARK tesk_core_environment_bench -DCMAKE_CXX_COMPILER=clang++
+bench_build bench-environment-mingw TESK_BUILD_ENVIRONMENT_BENCHMARK tesk_core_environment_bench -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 for name in gcc clang mingw; do
     echo "bench-environment-$name"
     if [ "$name" = mingw ]; then
@@ -36,7 +29,7 @@ for name in gcc clang mingw; do
     fi
 done
 
-machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu; load average $load_before at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end, $(date -u +%Y-%m-%d)"
+machine="$(bench_machine "$cpu" "$load_before"), $(date -u +%Y-%m-%d)"
 compilers="$(g++ --version | head -n 1); $(clang++ --version | head -n 1); $(x86_64-w64-mingw32-g++-posix --version | head -n 1)"
 python3 - docs/performance.md "$machine" "$compilers" "$rounds" <<'PY'
 import sys

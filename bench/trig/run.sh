@@ -10,24 +10,17 @@
 # that a slow phase of a shared machine does not fall on one build alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/common.sh
 cpu=${TESK_BENCH_CPU:-2}
 rounds=${TESK_BENCH_ROUNDS:-31}
 runs=${TESK_BENCH_RUNS:-3}
 
-build() {
-    local name=$1
-    shift
-    cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_TEST_PROGRAM=OFF -DTESK_BUILD_LAUNCHER=OFF -DTESK_INSTALL=OFF \
-        -DTESK_BUILD_TRIG_BENCHMARK=ON "$@" >/dev/null
-    cmake --build "build/$name" --target tesk_core_trig_bench
-}
-build bench-trig-gcc -DCMAKE_CXX_COMPILER=g++
-build bench-trig-clang -DCMAKE_CXX_COMPILER=clang++
-build bench-trig-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+bench_build bench-trig-gcc TESK_BUILD_TRIG_BENCHMARK tesk_core_trig_bench -DCMAKE_CXX_COMPILER=g++
+bench_build bench-trig-clang TESK_BUILD_TRIG_BENCHMARK tesk_core_trig_bench -DCMAKE_CXX_COMPILER=clang++
+bench_build bench-trig-mingw TESK_BUILD_TRIG_BENCHMARK tesk_core_trig_bench -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 rm -f build/bench-trig-*/run-*.txt
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 for run in $(seq "$runs"); do
     for name in gcc clang mingw; do
         echo "bench-trig-$name: run $run of $runs"
@@ -42,7 +35,7 @@ for run in $(seq "$runs"); do
     done
 done
 
-machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) CPUs, run pinned to CPU $cpu; load average (1, 5, 15 minutes) $load_before at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+machine=$(bench_machine "$cpu" "$load_before")
 python3 bench/trig/report.py --doc docs/performance.md --machine "$machine" --rounds "$rounds" \
     --gcc build/bench-trig-gcc/run-*.txt --clang build/bench-trig-clang/run-*.txt \
     --mingw build/bench-trig-mingw/run-*.txt \

@@ -9,6 +9,7 @@
 # slow phase of a shared machine does not fall on one build alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/common.sh
 cpu=${TESK_BENCH_CPU:-2}
 rounds=${TESK_BENCH_ROUNDS:-15}
 runs=${TESK_BENCH_RUNS:-5}
@@ -16,19 +17,13 @@ for tool in em++ node; do
     command -v "$tool" >/dev/null || { echo "$tool not found: scripts/setup.sh test installs it" >&2; exit 1; }
 done
 
-build() {
-    local name=$1
-    shift
-    cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_TEST_PROGRAM=OFF -DTESK_BUILD_LAUNCHER=OFF -DTESK_INSTALL=OFF \
-        -DTESK_BUILD_WASM_BENCHMARK=ON "$@" >/dev/null
-    cmake --build "build/$name" --target tesk_core_wasm_bench
-}
-build bench-wasm-native -DCMAKE_CXX_COMPILER=g++
-build bench-wasm-simd128 -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake -DCMAKE_CXX_FLAGS=-msimd128
-build bench-wasm-scalar -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake
+bench_build bench-wasm-native TESK_BUILD_WASM_BENCHMARK tesk_core_wasm_bench -DCMAKE_CXX_COMPILER=g++
+bench_build bench-wasm-simd128 TESK_BUILD_WASM_BENCHMARK tesk_core_wasm_bench \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake -DCMAKE_CXX_FLAGS=-msimd128
+bench_build bench-wasm-scalar TESK_BUILD_WASM_BENCHMARK tesk_core_wasm_bench -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake
 
 rm -f build/bench-wasm-*/run-*.txt
+load_before=$(bench_load)
 for run in $(seq "$runs"); do
     for name in native simd128 scalar; do
         echo "bench-wasm-$name: run $run of $runs"
@@ -41,7 +36,7 @@ for run in $(seq "$runs"); do
     done
 done
 
-machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), run pinned to CPU $cpu, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+machine=$(bench_machine "$cpu" "$load_before")
 python3 bench/wasm/report.py --doc docs/performance.md --machine "$machine" --rounds "$rounds" \
     --native build/bench-wasm-native/run-*.txt --simd128 build/bench-wasm-simd128/run-*.txt \
     --scalar build/bench-wasm-scalar/run-*.txt \
