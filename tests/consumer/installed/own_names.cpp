@@ -18,23 +18,7 @@ typedef long int32;
 #include <sstream>
 #include <type_traits>
 
-// The unit's own, unrelated to ours.
-class CString
-{
-public:
-    explicit CString( const char* Text ) : m_Text( Text ) {}
-    const char* GetText() const { return m_Text; }
-
-private:
-    const char* m_Text;
-};
-
-struct CVector3f
-{
-    double x;
-    double y;
-    double z;
-};
+#include "own_types.h"
 
 bool AlmostEqual( double A, double B )
 {

@@ -16,23 +16,7 @@ typedef long int32;
 
 #include <cstring>
 
-// The same as own_names.cpp's.
-class CString
-{
-public:
-    explicit CString( const char* Text ) : m_Text( Text ) {}
-    const char* GetText() const { return m_Text; }
-
-private:
-    const char* m_Text;
-};
-
-struct CVector3f
-{
-    double x;
-    double y;
-    double z;
-};
+#include "own_types.h"
 
 bool OwnNamesWork()
 {
